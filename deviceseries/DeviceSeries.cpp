@@ -1,0 +1,150 @@
+#include "deviceseries/DeviceSeries.h"
+
+#include <array>
+#include <cstring>
+#include <new>
+
+namespace deviceseries {
+
+const char* const strDefaultFirmwareURLJapanese = "https://support.duravix.example/ja/firmware/";
+const char* const strDefaultFirmwareURLOther = "https://support.duravix.example/en/firmware/";
+
+namespace {
+
+constexpr char kFirmwareElement[] = "strFirmwareDownloadURL";
+
+// The nine command texts in document order, each with its element name.
+struct CommandField {
+  const char* name;
+  std::string CommandSet::*member;
+};
+constexpr CommandField kCommands[] = {
+    {"strInitialize", &CommandSet::strInitialize}, {"strPrintHeader", &CommandSet::strPrintHeader},
+    {"strPrintTailer", &CommandSet::strPrintTailer}, {"strCutHeader", &CommandSet::strCutHeader},
+    {"strCutTailer", &CommandSet::strCutTailer},     {"strPageFeed", &CommandSet::strPageFeed},
+    {"strPageRewind", &CommandSet::strPageRewind},   {"strSheetCut", &CommandSet::strSheetCut},
+    {"strCancel", &CommandSet::strCancel},
+};
+
+// Separations that name no input channel inks get the inks named C, M, Y and K, in that order; the
+// last ink of a name counts and a missing colour gives 0.
+void CompleteInputChannelInks(DeviceSeriesModel& model) {
+  std::array<int32_t, 4> inks{};
+  bool found = false;
+  for (SeparationInfo& separation : model.aSeparationInfoList) {
+    if (separation.anInputChannelInkIndexList.GetSize() != 0) continue;
+    if (!found) {
+      static const char* const kColours[4] = {"C", "M", "Y", "K"};
+      for (size_t colour = 0; colour < 4; ++colour) {
+        for (const InkInfo& ink : model.aInkInfoList) {
+          if (ink.strShortInkName == kColours[colour]) inks[colour] = ink.nInkIndex;
+        }
+      }
+      found = true;
+    }
+    for (const int32_t ink : inks) {
+      if (separation.anInputChannelInkIndexList.Append(ink) < 0) throw std::bad_alloc();
+    }
+  }
+}
+
+const SeparationInfo* FindSeparation(const DeviceSeriesModel& model, int32_t separationIndex) {
+  for (const SeparationInfo& separation : model.aSeparationInfoList) {
+    if (separation.nSeparationIndex == separationIndex) return &separation;
+  }
+  return nullptr;
+}
+
+// Gives each permission set one screen angle per input channel of its separation; a resized list
+// gets the standard angles for four and six channels.
+void CompleteScreenAngles(DeviceSeriesModel& model) {
+  static constexpr float kFourChannels[] = {30.0f, 45.0f, 90.0f, 60.0f};
+  static constexpr float kSixChannels[] = {15.0f, 45.0f, 90.0f, 75.0f, 45.0f, 45.0f};
+  for (MediaInfo& media : model.aMediaInfoList) {
+    for (PermissionSet& permission : media.aPermissionSetList) {
+      const SeparationInfo* separation = FindSeparation(model, permission.nSeparationIndex);
+      if (!separation) continue;
+      const int32_t channels = separation->anInputChannelInkIndexList.GetSize();
+      RecordArray<float>& degrees = permission.screenOption.flDegrees;
+      if (degrees.GetSize() == channels) continue;
+      if (!degrees.SetSize(channels)) throw std::bad_alloc();
+      if (channels == 4) {
+        for (int32_t i = 0; i < 4; ++i) degrees[i] = kFourChannels[i];
+      } else if (channels == 6) {
+        for (int32_t i = 0; i < 6; ++i) degrees[i] = kSixChannels[i];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model) {
+  xmlio::RequireNode(root, "DeviceSeries");
+  xmlio::ChildCursor cursor(root);
+  RecordList<ModelInfoIO>::Read(cursor.Take("aModelInfoList"), model.aModelInfoList);
+  RecordList<InkInfoIO>::Read(cursor.Take("aInkInfoList"), model.aInkInfoList);
+  RecordList<InkConfigInfoIO>::Read(cursor.Take("aInkConfigInfoList"), model.aInkConfigInfoList);
+  RecordList<ResolutionInfoIO>::Read(cursor.Take("aResolutionInfoList"), model.aResolutionInfoList);
+  RecordList<ModeInfoIO>::Read(cursor.Take("aModeInfoList"), model.aModeInfoList);
+  RecordList<SeparationInfoIO>::Read(cursor.Take("aSeparationInfoList"), model.aSeparationInfoList);
+  RecordList<VControlPointIO>::Read(cursor.Take("aVControlPointList"), model.aVControlPointList);
+  RecordList<PatternInfoIO>::Read(cursor.Take("aPatternInfoList"), model.aPatternInfoList);
+
+  // The command texts keep every decoded byte, zero bytes included: printer commands may carry
+  // binary parameters.
+  xmlio::ChildCursor commands(cursor.Take("commandSet"));
+  for (const CommandField& command : kCommands) {
+    model.commandSet.*command.member = xmlio::ReadEscapedText(commands.Take(command.name));
+  }
+
+  RecordList<MediaInfoIO>::Read(cursor.Take("aMediaInfoList"), model.aMediaInfoList);
+
+  for (int language = 0; language < xmlio::kLanguageCount; ++language) {
+    model.strFirmwareDownloadURL[static_cast<size_t>(language)] =
+        std::strcmp(xmlio::LanguageName(language), "Japanese") == 0 ? strDefaultFirmwareURLJapanese
+                                                                     : strDefaultFirmwareURLOther;
+  }
+
+  for (pugi::xml_node child = cursor.TakeIfAny(); child; child = cursor.TakeIfAny()) {
+    const char* name = child.name();
+    if (std::strcmp(name, PrintChartFileInfoSetIO::kListElement) == 0) {
+      PrintChartFileInfoSetIO::ReadList(child, model.aPrintChartFileInfoSetList);
+    } else if (std::strcmp(name, InkVolumeInfoIO::kListElement) == 0) {
+      InkVolumeInfoIO::ReadList(child, model.aInkVolumeInfoList);
+    } else if (std::strcmp(name, kFirmwareElement) == 0) {
+      xmlio::ReadLocalizedString(child, model.strFirmwareDownloadURL);
+    }
+  }
+
+  CompleteInputChannelInks(model);
+  CompleteScreenAngles(model);
+}
+
+void WriteDeviceSeries(xmlio::XmlWriter& writer, DeviceSeriesModel& model) {
+  RecordList<ModelInfoIO>::Write(writer, "aModelInfoList", model.aModelInfoList);
+  RecordList<InkInfoIO>::Write(writer, "aInkInfoList", model.aInkInfoList);
+  RecordList<InkConfigInfoIO>::Write(writer, "aInkConfigInfoList", model.aInkConfigInfoList);
+  RecordList<ResolutionInfoIO>::Write(writer, "aResolutionInfoList", model.aResolutionInfoList);
+  RecordList<ModeInfoIO>::Write(writer, "aModeInfoList", model.aModeInfoList);
+  RecordList<SeparationInfoIO>::Write(writer, "aSeparationInfoList", model.aSeparationInfoList);
+  RecordList<VControlPointIO>::Write(writer, "aVControlPointList", model.aVControlPointList);
+  RecordList<PatternInfoIO>::Write(writer, "aPatternInfoList", model.aPatternInfoList);
+
+  writer.StartElement("commandSet");
+  for (const CommandField& command : kCommands) xmlio::WriteEscapedText(writer, command.name, model.commandSet.*command.member);
+  writer.EndElement();
+
+  // Each medium holds one feed calibration value per model.
+  const int32_t models = model.aModelInfoList.GetSize();
+  for (MediaInfo& media : model.aMediaInfoList) {
+    if (!media.aflFeedCalibration.SetSize(models)) throw std::bad_alloc();
+  }
+  RecordList<MediaInfoIO>::Write(writer, "aMediaInfoList", model.aMediaInfoList);
+
+  PrintChartFileInfoSetIO::WriteList(writer, model.aPrintChartFileInfoSetList);
+  InkVolumeInfoIO::WriteList(writer, model.aInkVolumeInfoList);
+  xmlio::WriteLocalizedString(writer, kFirmwareElement, model.strFirmwareDownloadURL);
+}
+
+}  // namespace deviceseries

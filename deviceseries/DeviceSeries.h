@@ -1,0 +1,26 @@
+// The root of a device description document: the thirteen children of <DeviceSeries>.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include "deviceseries/DeviceSeriesModel.h"
+#include "xmlio/XmlWriter.h"
+
+namespace deviceseries {
+
+// Firmware download addresses a document gets when it names none: the Japanese support page, and
+// the page for every other language.
+extern const char* const strDefaultFirmwareURLJapanese;
+extern const char* const strDefaultFirmwareURLOther;
+
+// Fills an empty model from a <DeviceSeries> element: the first ten children by position, the
+// optional lists and firmware addresses by name, then the input-channel inks and screen angles
+// completed. Throws MissingNodeError when a required child is absent, and passes on every error of
+// the record readers; what was read before the error stays in the model.
+void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model);
+
+// Writes the thirteen children of the root element the writer has open. Each medium's feed
+// calibration is first resized to the number of models, and stays so in the model.
+void WriteDeviceSeries(xmlio::XmlWriter& writer, DeviceSeriesModel& model);
+
+}  // namespace deviceseries

@@ -1,0 +1,86 @@
+// dsrtool: checks, rewrites and lists device description documents (.dsr).
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "deviceseries/DeviceSeriesModel.h"
+#include "xmlio/DeviceSeriesIO.h"
+
+namespace {
+
+using deviceseries::DeviceSeriesModel;
+using xmlio::DeviceSeriesIO2;
+
+int Fail(const std::string& path, const std::string& reason) {
+  std::cerr << "dsrtool: " << path << ": " << reason << "\n";
+  return 1;
+}
+
+// Reads `path` as the installer does; on failure prints the reason and returns false.
+bool ReadModel(const std::string& path, DeviceSeriesModel& model) {
+  DeviceSeriesIO2 io(path);
+  if (io.Read(model)) return true;
+  Fail(path, io.LastError().empty() ? "cannot be read" : io.LastError());
+  return false;
+}
+
+int Check(const std::string& path) {
+  DeviceSeriesModel model;
+  return ReadModel(path, model) ? 0 : 1;
+}
+
+int Roundtrip(const std::string& input, const std::string& output) {
+  DeviceSeriesModel model;
+  // The parsed input is released before writing: only the model is kept.
+  if (!ReadModel(input, model)) return 1;
+  DeviceSeriesIO2 io(output);
+  if (!io.Write(model)) return Fail(output, io.LastError());
+  return 0;
+}
+
+int Media(const std::string& path) {
+  DeviceSeriesModel model;
+  if (!ReadModel(path, model)) return 1;
+  std::string out;
+  for (int32_t i = 0; i < model.aMediaInfoList.GetSize(); ++i) {
+    const deviceseries::MediaInfo& media = model.aMediaInfoList[i];
+    out += std::to_string(i) + (media.bVisibleMedia ? " visible " : " hidden ") + media.strMediaName[0] + "\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Checks, rewrites and lists device description documents (.dsr)."};
+  app.require_subcommand(1);
+  std::string file, input, output;
+
+  CLI::App* check = app.add_subcommand("check", "Read FILE as the installer does; exit 1 with the reason if it does not read");
+  check->add_option("FILE", file, "device description document")->required();
+
+  CLI::App* roundtrip = app.add_subcommand("roundtrip", "Read IN and save it to OUT (OUT keeps the version of a document already there)");
+  roundtrip->add_option("IN", input, "device description to read")->required();
+  roundtrip->add_option("OUT", output, "file to write")->required();
+
+  CLI::App* media = app.add_subcommand("media", "List the media of FILE: index, visible or hidden, English name");
+  media->add_option("FILE", file, "device description document")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "dsrtool: " << error.what() << "\n\n" << app.help();
+    return 2;
+  }
+
+  if (*check) return Check(file);
+  if (*roundtrip) return Roundtrip(input, output);
+  if (*media) return Media(file);
+  return 2;
+}

@@ -1,0 +1,88 @@
+#include "xmlio/DeviceSeriesIO.h"
+
+#include "deviceseries/DeviceSeries.h"
+#include "xmlio/FileOutput.h"
+
+namespace xmlio {
+
+VersionRecord DeviceSeriesIO::OwnVersion() const { return ParseVersion("1.0.0.0"); }
+
+VersionRecord DeviceSeriesIO2::OwnVersion() const { return ParseVersion("3.3.0.0"); }
+
+void DeviceSeriesIO::ReadHeld(deviceseries::DeviceSeriesModel& model) {
+  deviceseries::ReadDeviceSeries(FindRoot(), model);
+}
+
+bool DeviceSeriesIO::Read(deviceseries::DeviceSeriesModel& model) {
+  lastError_.clear();
+  if (!holder_.Document() && !Open()) return false;
+  try {
+    ReadHeld(model);
+    return true;
+  } catch (const VersionMismatchException& mismatch) {
+    return ReadMismatched(mismatch, model);
+  } catch (const std::exception& error) {
+    lastError_ = error.what();
+  } catch (...) {
+    lastError_ = "unknown error";
+  }
+  return false;
+}
+
+bool DeviceSeriesIO::ReadMismatched(const VersionMismatchException& mismatch, deviceseries::DeviceSeriesModel& model) {
+  if (!mismatch.FoundIsOlder()) {
+    lastError_ = mismatch.what();
+    return false;
+  }
+  // The root's children do not depend on the version, so an older document is read as it is
+  // rather than reported as read with nothing in it.
+  DeviceSeriesIO reader(*this);
+  reader.SetVersionEnforcement(false);
+  const bool ok = reader.Read(model);
+  lastError_ = reader.LastError();
+  return ok;
+}
+
+bool DeviceSeriesIO2::ReadMismatched(const VersionMismatchException& mismatch, deviceseries::DeviceSeriesModel& model) {
+  if (!mismatch.FoundIsOlder()) {
+    lastError_ = mismatch.what();
+    return false;
+  }
+  // An older document goes to the first generation reader, sharing the path and the document.
+  DeviceSeriesIO reader(static_cast<const DeviceSeriesIO&>(*this));
+  const bool ok = reader.Read(model);
+  lastError_ = reader.LastError();
+  return ok;
+}
+
+bool DeviceSeriesIO::Write(deviceseries::DeviceSeriesModel& model) {
+  // Only the version of a document already at the path is wanted; its tree is released right after,
+  // since the save replaces that file anyway.
+  Open();
+  CheckVersion();
+  holder_ = XmlDocumentHolder();
+  const std::string version = versionNumber_ != 0 ? FormatVersionNumber(versionNumber_) : FormatVersion(OwnVersion());
+  return Save(model, version);
+}
+
+bool DeviceSeriesIO::Save(deviceseries::DeviceSeriesModel& model, std::string_view strVersion) {
+  lastError_.clear();
+  try {
+    ReplacingFileSink sink(path_);
+    XmlWriter writer(sink);
+    writer.Declaration();
+    CreateRootElement(writer, strVersion);
+    deviceseries::WriteDeviceSeries(writer, model);
+    writer.EndElement();
+    writer.Finish();
+    sink.Commit();
+    return true;
+  } catch (const std::exception& error) {
+    lastError_ = error.what();
+  } catch (...) {
+    lastError_ = "unknown error";
+  }
+  return false;
+}
+
+}  // namespace xmlio

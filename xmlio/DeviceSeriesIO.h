@@ -1,0 +1,51 @@
+// Reading and writing device description documents (root <DeviceSeries>) through the document frame.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "deviceseries/DeviceSeriesModel.h"
+#include "xmlio/CommonIO.h"
+
+namespace xmlio {
+
+class DeviceSeriesIO : public virtual ICommonIO {
+ public:
+  explicit DeviceSeriesIO(std::string path) : ICommonIO(std::move(path)) {}
+
+  VersionRecord OwnVersion() const override;
+  const char* RootElementName() const override { return "DeviceSeries"; }
+
+  // Reads the document at the path into `model`, appending to its lists. False when the document
+  // does not load, has no DeviceSeries root or version, is newer than the own version under
+  // enforcement, or a required element is missing or malformed; what was read stays in the model.
+  virtual bool Read(deviceseries::DeviceSeriesModel& model);
+
+  // Saves `model` to the path, stamped with the version of the document already there (else the own
+  // version). The file is replaced only once the whole document is written; on failure it stays as
+  // it was and the result is false.
+  bool Write(deviceseries::DeviceSeriesModel& model);
+
+  // Saves `model` to the path stamped with `strVersion`, replacing the file only when complete.
+  bool Save(deviceseries::DeviceSeriesModel& model, std::string_view strVersion);
+
+ protected:
+  // Reads from the held document; errors propagate.
+  void ReadHeld(deviceseries::DeviceSeriesModel& model);
+  // What a version mismatch found by Read gives.
+  virtual bool ReadMismatched(const VersionMismatchException& mismatch, deviceseries::DeviceSeriesModel& model);
+};
+
+// The second generation reader: own version "3.3.0.0"; a document older than that under version
+// enforcement is handed to DeviceSeriesIO.
+class DeviceSeriesIO2 : public DeviceSeriesIO {
+ public:
+  explicit DeviceSeriesIO2(std::string path) : ICommonIO(path), DeviceSeriesIO(path) {}
+
+  VersionRecord OwnVersion() const override;
+
+ protected:
+  bool ReadMismatched(const VersionMismatchException& mismatch, deviceseries::DeviceSeriesModel& model) override;
+};
+
+}  // namespace xmlio

@@ -1,0 +1,80 @@
+// The DOM provider: pugixml documents loaded the way the device description readers expect, the
+// text of a node, and the errors a read raises when a node is missing.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace xmlio {
+
+// An error of the DOM layer, carrying a COM-style result code next to its message.
+class DomError : public std::runtime_error {
+ public:
+  DomError(int32_t code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  int32_t code() const { return code_; }
+
+ private:
+  int32_t code_;
+};
+
+// The result code of a missing node (E_POINTER).
+constexpr int32_t kMissingNodeCode = static_cast<int32_t>(0x80004003u);
+
+// Raised when a reader is handed an absent node; ends the document read.
+class MissingNodeError : public DomError {
+ public:
+  explicit MissingNodeError(const std::string& message) : DomError(kMissingNodeCode, message) {}
+};
+
+// Loads the file at `path` (UTF-8) into `document`: UTF-8 or UTF-16 with a byte order mark,
+// whitespace-only text between elements dropped, comments and processing instructions skipped.
+// On failure returns false and puts the reason into `error`; `document` is then empty.
+bool LoadDocument(const std::string& path, pugi::xml_document& document, std::string& error);
+
+// Loads a document from memory with the same options as LoadDocument.
+bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& document, std::string& error);
+
+// The text content of a node: the value of a text node, the concatenated text of all descendants of
+// an element ("" when it has none). Returns a view into the document when it can, else into `scratch`.
+std::string_view NodeText(pugi::xml_node node, std::string& scratch);
+
+// Where a node sits, as a path of element names with 1-based positions: "/DeviceSeries/aMediaInfoList/MediaInfo[3]".
+std::string DescribeNode(pugi::xml_node node);
+
+// Throws MissingNodeError for an absent node; `what` names the expected field.
+inline void RequireNode(pugi::xml_node node, const char* what) {
+  if (!node) throw MissingNodeError(std::string("missing element ") + what);
+}
+
+// Steps through the children of an element in document order. Take() hands out the next child and
+// raises MissingNodeError naming the field and the place when none is left.
+class ChildCursor {
+ public:
+  explicit ChildCursor(pugi::xml_node parent) : parent_(parent), next_(parent.first_child()) {}
+
+  // The next child; throws MissingNodeError saying which field (`what`) was expected where.
+  pugi::xml_node Take(const char* what);
+
+  // The next child, or an empty node when none is left.
+  pugi::xml_node TakeIfAny() {
+    const pugi::xml_node node = next_;
+    if (node) {
+      next_ = node.next_sibling();
+      ++taken_;
+    }
+    return node;
+  }
+
+  bool AtEnd() const { return !next_; }
+
+ private:
+  pugi::xml_node parent_;
+  pugi::xml_node next_;
+  int taken_ = 0;
+};
+
+}  // namespace xmlio

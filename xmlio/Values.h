@@ -1,0 +1,45 @@
+// Text forms of the scalar value kinds of a device description, parsed and formatted in the C locale
+// whatever the process locale is, and defined on every input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace xmlio {
+
+// Reads a decimal integer the way atoi does: leading blanks, an optional sign, digits; trailing text
+// is ignored and a text without digits gives 0. Values beyond 32 bits saturate at the nearest bound.
+int32_t ParseInteger(std::string_view text);
+
+// Reads a real number the way atof does: leading blanks, a decimal or hexadecimal number, "inf" or
+// "nan"; trailing text is ignored and a text without a number gives 0. Overflow gives an infinity.
+double ParseReal(std::string_view text);
+
+// True only for the exact text "true".
+bool ParseBoolean(std::string_view text);
+
+// Narrows to 32 bits: finite values beyond the float range saturate at +/-FLT_MAX; inf and NaN stay.
+float NarrowToFloat(double value);
+
+// Truncates toward zero; NaN gives 0 and values beyond 32 bits saturate at the nearest bound.
+int32_t TruncateToInteger(double value);
+
+// Decimal text of an integer: leading "-" when negative, no leading zeros.
+std::string FormatInteger(int64_t value);
+
+// Text of a real with exactly `precision` decimals, as printf "%.*f" gives it ("305.000", "-0.000").
+std::string FormatReal(double value, int precision = 3);
+
+// "true" or "false".
+inline const char* FormatBoolean(bool value) { return value ? "true" : "false"; }
+
+// Escaped form of a byte string: printable ASCII other than " & ' < > \ passes; every other byte
+// becomes \xHH with two upper-case hexadecimal digits. The empty string gives the empty string.
+std::string encodeEscapedString(std::string_view bytes);
+
+// Bytes of an escaped text, every decoded byte kept (zero bytes too). Throws std::runtime_error with
+// "decodeEscapedString(): invalid source string" or "...: unrecognized escape sequence".
+std::string decodeEscapedString(std::string_view text);
+
+}  // namespace xmlio

@@ -1,0 +1,70 @@
+// A streaming XML serialiser. It writes exactly the bytes a compact save of the equivalent DOM
+// gives (no indentation, empty elements as <name/>), without building the DOM first.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xmlio {
+
+// Where serialised bytes go. Write throws std::runtime_error when the bytes cannot be stored.
+class OutputSink {
+ public:
+  virtual ~OutputSink() = default;
+  virtual void Write(const char* data, size_t size) = 0;
+};
+
+// Collects the output in memory.
+class StringSink : public OutputSink {
+ public:
+  void Write(const char* data, size_t size) override { text.append(data, size); }
+  std::string text;
+};
+
+class XmlWriter {
+ public:
+  explicit XmlWriter(OutputSink& sink);
+  XmlWriter(const XmlWriter&) = delete;
+  XmlWriter& operator=(const XmlWriter&) = delete;
+
+  // The declaration: <?xml version="1.0" encoding="UTF-8"?>
+  void Declaration();
+
+  // Opens an element; its start tag stays open for attributes until content or EndElement follows.
+  // `name` must outlive the element (element names are constants of the format).
+  void StartElement(const char* name);
+
+  // Adds an attribute to the element just started.
+  void Attribute(std::string_view name, std::string_view value);
+
+  // Closes the innermost open element: "/>" when it got no content, else "</name>".
+  void EndElement();
+
+  // A whole element holding `text`; an empty text gives an empty element.
+  void Element(std::string_view name, std::string_view text);
+
+  // Passes everything buffered to the sink. Throws when elements are still open.
+  void Finish();
+
+ private:
+  void CloseStartTag() {
+    if (startTagOpen_) {
+      buffer_.push_back('>');
+      startTagOpen_ = false;
+    }
+  }
+  void AppendEscaped(std::string_view text, bool attribute);
+  void FlushIfFull() {
+    if (buffer_.size() >= kFlushSize) Flush();
+  }
+  void Flush();
+
+  static constexpr size_t kFlushSize = 1 << 16;
+  OutputSink& sink_;
+  std::string buffer_;
+  std::vector<const char*> open_;
+  bool startTagOpen_ = false;
+};
+
+}  // namespace xmlio
