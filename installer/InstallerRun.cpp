@@ -1,0 +1,57 @@
+#include "installer/InstallerRun.h"
+
+#include "installer/DeviceDescriptionUpdate.h"
+#include "installer/RipInstallation.h"
+
+namespace installer {
+
+const PayloadStep kPayloadTable[] = {
+#include "payload_table.inc"
+};
+const size_t kPayloadStepCount = sizeof kPayloadTable / sizeof kPayloadTable[0];
+
+std::string InstallFolderPrefix(const std::string& installPath) {
+  if (installPath.empty() || installPath.back() == '\\' || installPath.back() == '/') return installPath;
+  return installPath + "\\";
+}
+
+void RunInstallation(Platform& platform, PayloadWriter& writer) {
+  // The user settings must be there too: they show that the RIP has been set up.
+  RipInstallation rip;
+  if (!ReadUserSettings(platform, rip)) return;
+  if (!ReadInstallerRecord(platform, rip)) return;
+
+  const std::string installFolder = InstallFolderPrefix(rip.InstallPath);
+  const std::string deviceFolder = installFolder + platform.StringResource(kDeviceFolderStringId);
+
+  for (size_t i = 0; i < kPayloadStepCount; ++i) {
+    const PayloadStep& step = kPayloadTable[i];
+    const std::string text = platform.StringResource(step.stringId);
+    switch (step.kind) {
+      case StepKind::kDevicePayload:
+        writer.WritePayloadFile(deviceFolder + text, step.resourceId);
+        break;
+      case StepKind::kProfilePayload:
+        writer.WritePayloadFile(installFolder + text, step.resourceId);
+        break;
+      case StepKind::kFolder: {
+        // One level only; a folder that cannot be created shows in the failed writes into it.
+        const std::string folder = installFolder + text;
+        if (!platform.HasFileAttributes(folder)) platform.CreateFolder(folder);
+        break;
+      }
+      case StepKind::kDeviceDescription: {
+        const std::string target = deviceFolder + text;
+        const FileHead head = platform.ReadFileHead(target, kDeviceDescriptionProbeSize);
+        if (head.opened && head.readOk && head.bytesRead == kDeviceDescriptionProbeSize) {
+          UpdateDeviceDescription(platform, writer, target, step.resourceId);
+        } else {
+          writer.WritePayloadFile(target, step.resourceId);
+        }
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace installer

@@ -1,0 +1,35 @@
+// Writing the embedded payload files, each write reported as one numbered progress line on the
+// debugger output channel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "installer/Platform.h"
+
+namespace installer {
+
+class PayloadWriter {
+ public:
+  explicit PayloadWriter(Platform& platform) : platform_(platform) {}
+
+  // Writes the "BIN" resource `resourceId` to `target` and reports the outcome as one progress line.
+  // True only when every byte is in place. A target that cannot be written keeps its previous
+  // content: the bytes go to a temporary file that replaces the target only when complete.
+  bool WritePayloadFile(const std::string& target, int resourceId);
+
+  // True when `path` names an existing file or folder (a find-first-file search; wildcards allowed).
+  bool FileExists(const std::string& path);
+
+  // Number of progress lines sent so far.
+  int64_t LinesReported() const { return counter_; }
+
+ private:
+  void Report(const std::string& message);
+
+  Platform& platform_;
+  // Numbers the progress lines of the whole run, the first line carrying 1.
+  int64_t counter_ = 0;
+};
+
+}  // namespace installer

@@ -1,0 +1,81 @@
+// An in-memory platform for the installer's logic: registry, strings and resources in maps, files in
+// a real temporary folder. Windows paths ("C:\x\y" style, with backslashes) are taken as paths below
+// that folder with slashes. Failures can be injected per path.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "installer/Platform.h"
+
+namespace installer::testing {
+
+class FakePlatform : public Platform {
+ public:
+  struct Value {
+    uint32_t type;
+    std::vector<uint8_t> data;
+  };
+  // Registry: (root, key path) -> values by name. A key exists when it is in the map.
+  std::map<std::pair<RegistryRoot, std::string>, std::map<std::string, Value>> registry;
+  std::map<int, std::string> strings;
+  std::map<int, std::string> resources;
+  std::set<int> unloadableResources;
+  // Files that behave as if another process held them open without sharing.
+  std::set<std::string> lockedFiles;
+  // Files whose writing fails part-way (a full disk).
+  std::set<std::string> failingWrites;
+  // Targets for which saving a device description model fails.
+  std::set<std::string> failingModelWrites;
+  std::vector<std::string> lines;
+
+  // Adds a REG_SZ value (and its key).
+  void SetString(RegistryRoot root, const std::string& key, const std::string& name, const std::string& text);
+  // Adds a value of any type with raw bytes.
+  void SetValue(RegistryRoot root, const std::string& key, const std::string& name, uint32_t type, std::vector<uint8_t> data);
+  // The UTF-16LE bytes of a text with its terminating zero, as the registry stores strings.
+  static std::vector<uint8_t> Utf16Bytes(const std::string& text);
+
+  // The local file for a Windows-style path.
+  static std::filesystem::path Local(const std::string& path);
+
+  std::unique_ptr<RegistryKey> OpenRegistryKey(RegistryRoot root, const std::string& path) override;
+  std::string StringResource(int id) override;
+  ResourceLookup LoadPayload(int id, std::string_view& bytes) override;
+  FileWrite WriteFileReplacing(const std::string& path, std::string_view bytes) override;
+  bool HasFileAttributes(const std::string& path) override;
+  bool CreateFolder(const std::string& path) override;
+  FileHead ReadFileHead(const std::string& path, size_t count) override;
+  bool FindFirst(const std::string& pattern) override;
+  bool CopyFileReplacing(const std::string& from, const std::string& to) override;
+  bool MoveFileReplacing(const std::string& from, const std::string& to) override;
+  bool RemoveFile(const std::string& path) override;
+  bool WriteDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) override;
+  void DebugOutput(const std::string& text) override { lines.push_back(text); }
+
+ private:
+  bool Locked(const std::string& path) const { return lockedFiles.count(path) != 0; }
+};
+
+// A temporary folder removed with everything in it when the object goes.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // The folder as a Windows-style installation path ending in a backslash.
+  std::string WindowsPath() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace installer::testing

@@ -1,0 +1,32 @@
+// The package as the installer carries it: the string table and "BIN" resources of
+// resources/payload.csv, with small stand-in bytes per resource, loaded into a FakePlatform.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "FakePlatform.h"
+
+namespace installer::testing {
+
+struct PackageRow {
+  int step;
+  std::string kind;
+  int stringId;
+  std::string text;
+  int binId;
+};
+
+// The rows of resources/payload.csv.
+std::vector<PackageRow> ReadPackageTable();
+
+// The stand-in bytes of resource `binId`.
+std::string PayloadBytes(int binId);
+
+// Fills the strings and resources of `platform` from the package table.
+void LoadPackage(FakePlatform& platform);
+
+// Registers a RIP installed at `installPath` under the local machine root.
+void RegisterRip(FakePlatform& platform, const std::string& installPath);
+
+}  // namespace installer::testing

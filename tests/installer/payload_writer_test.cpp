@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "FakePlatform.h"
+#include "installer/PayloadWriter.h"
+
+namespace installer {
+namespace {
+
+using testing::FakePlatform;
+using testing::ReadFile;
+using testing::TemporaryFolder;
+using testing::WriteFile;
+
+struct Fixture {
+  TemporaryFolder folder;
+  FakePlatform platform;
+  PayloadWriter writer{platform};
+  std::string target = folder.WindowsPath() + "file.bin";
+  Fixture() {
+    platform.resources[7] = "seven bytes";
+    platform.resources[8] = "";
+    platform.unloadableResources.insert(9);
+  }
+};
+
+TEST(WritePayloadFile, EachOutcomeReportsItsLineAndKeepsThePreviousFileUnlessWritten) {
+  enum class Setup { kNone, kLocked, kFailingWrite, kNoFolder };
+  struct Case {
+    const char* name;
+    int resource;
+    Setup setup;
+    bool result;
+    const char* line;  // %s stands for the target
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"success", 7, Setup::kNone, true, "[01] %s ( 11 Bytes ) successfly updated!\r\n", true},
+      {"missing resource", 6, Setup::kNone, false, "[01] %s error: resource not found.\r\n", false},
+      {"resource not loadable", 9, Setup::kNone, false, "[01] %s error: resource data cannot loaded.\r\n", false},
+      {"empty resource", 8, Setup::kNone, false, "[01] %s error: resource size is zero.\r\n", false},
+      {"target held open", 7, Setup::kLocked, false, "[01] %s error: file cannot opened.\r\n", false},
+      {"write fails part-way", 7, Setup::kFailingWrite, false, "[01] error: %s file io failed.\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    WriteFile(FakePlatform::Local(f.target), "previous");
+    if (c.setup == Setup::kLocked) f.platform.lockedFiles.insert(f.target);
+    if (c.setup == Setup::kFailingWrite) f.platform.failingWrites.insert(f.target);
+
+    EXPECT_EQ(f.writer.WritePayloadFile(f.target, c.resource), c.result);
+
+    std::string expected = c.line;
+    expected.replace(expected.find("%s"), 2, f.target);
+    ASSERT_EQ(f.platform.lines.size(), 1u);
+    EXPECT_EQ(f.platform.lines[0], expected);
+    EXPECT_EQ(ReadFile(FakePlatform::Local(f.target)), c.replaced ? "seven bytes" : "previous");
+  }
+}
+
+TEST(WritePayloadFile, MissingFolderCannotBeOpenedAndCreatesNothing) {
+  Fixture f;
+  const std::string target = f.folder.WindowsPath() + "missing\\file.bin";
+  EXPECT_FALSE(f.writer.WritePayloadFile(target, 7));
+  EXPECT_EQ(f.platform.lines.at(0), "[01] " + target + " error: file cannot opened.\r\n");
+  EXPECT_FALSE(std::filesystem::exists(f.folder.path() / "missing"));
+}
+
+TEST(WritePayloadFile, EmptyResourceNeverCreatesAFile) {
+  Fixture f;
+  EXPECT_FALSE(f.writer.WritePayloadFile(f.target, 8));
+  EXPECT_FALSE(std::filesystem::exists(FakePlatform::Local(f.target)));
+}
+
+TEST(WritePayloadFile, CounterNumbersEveryLineOfTheRunWithAtLeastTwoDigits) {
+  Fixture f;
+  for (int i = 0; i < 100; ++i) f.writer.WritePayloadFile(f.target, i % 2 ? 7 : 6);
+  ASSERT_EQ(f.platform.lines.size(), 100u);
+  EXPECT_EQ(f.platform.lines[0].substr(0, 5), "[01] ");
+  EXPECT_EQ(f.platform.lines[8].substr(0, 5), "[09] ");
+  EXPECT_EQ(f.platform.lines[9].substr(0, 5), "[10] ");
+  EXPECT_EQ(f.platform.lines[99].substr(0, 6), "[100] ");
+  EXPECT_EQ(f.writer.LinesReported(), 100);
+}
+
+TEST(FileExists, FindsFilesAndFolders) {
+  Fixture f;
+  WriteFile(FakePlatform::Local(f.target), "x");
+  EXPECT_TRUE(f.writer.FileExists(f.target));
+  EXPECT_TRUE(f.writer.FileExists(f.folder.WindowsPath()));
+  EXPECT_FALSE(f.writer.FileExists(f.folder.WindowsPath() + "nothing"));
+}
+
+}  // namespace
+}  // namespace installer
