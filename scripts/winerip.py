@@ -116,7 +116,7 @@ class WinePrefix:
 
     def make_rip_folder(self, name, device=True, profiles=True):
         """Creates C:\\<name>\\ with the RIP's device and Profiles folders; returns (Linux path, Windows path)."""
-        folder = self.drive_c / name
+        folder = self.drive_c / name.replace("\\", "/")
         shutil.rmtree(folder, ignore_errors=True)
         folder.mkdir(parents=True)
         if device:
@@ -160,3 +160,40 @@ def target_of(row, install):
     if row["kind"] == "folder" or row["text"].startswith("Profiles\\"):
         return install + row["text"]
     return install + "Kelvora\\Device\\" + row["text"]
+
+
+# Names of the user's own media in an installed device description: one per script the update
+# must carry unchanged.
+USER_MEDIA = [
+    ("ユーザー光沢フォトペーパー", {"dry_time": 45}),
+    ("用户定制帆布", {"dry_time": 60}),
+    ("ورق فوتوغرافي مخصص", {"dry_time": 30}),
+    ("Пользовательская плёнка", {"dry_time": 90}),
+]
+
+
+def user_installed_description(package_path, hidden_medium=1, version="3.2.0.0"):
+    """An older device description as a user's RIP would hold it, made from the package's one:
+    another version, one of the package's media hidden by the user, and the user's own media (names
+    in Japanese, Chinese, Arabic and Russian) whose permission sets carry two calibration entries
+    more than their separation has input channels. Returns the document's bytes."""
+    import copy
+    import xml.etree.ElementTree as ET
+
+    tree = ET.parse(package_path)
+    root = tree.getroot()
+    root.set("strVersion", version)
+    media = root.find("aMediaInfoList")
+    media[hidden_medium].find("bVisibleMedia").text = "false"
+    template = media[0]
+    for name, fields in USER_MEDIA:
+        medium = copy.deepcopy(template)
+        for language in medium.find("strMediaName"):
+            language.text = name
+        medium.find("nDryTime").text = str(fields["dry_time"])
+        for permission in medium.find("aPermissionSetList"):
+            calibration = permission.find("aCalibrationInfoList")
+            for entry in list(calibration)[:2]:
+                calibration.append(copy.deepcopy(entry))
+        media.append(medium)
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n' + ET.tostring(root, encoding="unicode")).encode("utf-8")
