@@ -48,6 +48,13 @@ enum class FileWrite {
   kIoFailed,    // writing the bytes failed; the target is unchanged
 };
 
+// How reading a device description ended.
+enum class DocumentRead {
+  kRead,         // the document was read into the model
+  kNotLoaded,    // no well-formed XML document could be loaded from the file
+  kNotReadable,  // the document loaded but is not a readable device description
+};
+
 // How reading the head of an existing file ended.
 struct FileHead {
   bool opened = false;     // the file exists and could be opened without sharing
@@ -92,6 +99,9 @@ class Platform {
 
   // Deletes a file; false when that fails.
   virtual bool RemoveFile(const std::string& path) = 0;
+
+  // Reads the device description at `path` into `model`.
+  virtual DocumentRead ReadDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) = 0;
 
   // Saves a device description model to `path` stamped with the version of the document already
   // there, replacing the file only once the new one is complete. False when that fails.

@@ -127,6 +127,12 @@ bool Win32Platform::RemoveFile(const std::string& path) {
   return static_cast<bool>(win32::CheckLastError(DeleteFileW(Widen(path).c_str())));
 }
 
+DocumentRead Win32Platform::ReadDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) {
+  xmlio::DeviceSeriesIO2 io(path);
+  if (!io.Open()) return DocumentRead::kNotLoaded;
+  return io.Read(model) ? DocumentRead::kRead : DocumentRead::kNotReadable;
+}
+
 bool Win32Platform::WriteDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) {
   xmlio::DeviceSeriesIO2 io(path);
   return io.Write(model);

@@ -19,6 +19,7 @@ class Win32Platform : public Platform {
   bool CopyFileReplacing(const std::string& from, const std::string& to) override;
   bool MoveFileReplacing(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
+  DocumentRead ReadDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) override;
   bool WriteDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) override;
   void DebugOutput(const std::string& text) override;
 };

@@ -6,6 +6,7 @@ import os
 import pathlib
 import sys
 import unittest
+import xml.etree.ElementTree as ET
 
 SOURCE_DIR = pathlib.Path(os.environ.get("DURAVIX_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 BIN_DIR = pathlib.Path(os.environ.get("DURAVIX_BIN_DIR", SOURCE_DIR / "build" / "windows" / "bin"))
@@ -16,6 +17,7 @@ from winerip import Value, rip_record, sz  # noqa: E402
 
 PACKAGE = winerip.read_package(SOURCE_DIR)
 WRITES = [row for row in PACKAGE if row["kind"] != "folder"]
+DEVICE_DESCRIPTIONS = [row for row in PACKAGE if row["kind"] == "device_description"]
 
 
 def success(number, target, size):
@@ -145,21 +147,106 @@ class Installer(unittest.TestCase):
         self.assertEqual(path.read_bytes(), b"held by another program")
         self.assertEqual(list(path.parent.glob("*.partial")), [])
 
-    def test_installed_description_is_overwritten_below_1024_bytes_and_kept_from_1024(self):
-        for size in (1023, 1024):
+    def test_installed_description_below_1024_bytes_is_overwritten(self):
+        # Below the probe size even a readable document is overwritten; from it on, a document that
+        # loads but does not read as a device description is left alone.
+        unreadable = b'<?xml version="1.0"?><DeviceSeries strVersion="3.2.0.0"></DeviceSeries>'
+        for size, replaced in ((1023, True), (1024, False)):
             with self.subTest(size=size):
                 folder, install = self.rip()
-                row = [r for r in WRITES if r["kind"] == "device_description"][0]
+                row = DEVICE_DESCRIPTIONS[0]
                 path = self.wine.linux_path(winerip.target_of(row, install))
-                installed = b"<" + b"x" * (size - 1)
+                installed = unreadable.replace(b"></DeviceSeries>", b">" + b" " * (size - len(unreadable)) + b"</DeviceSeries>")
+                self.assertEqual(len(installed), size)
                 path.write_bytes(installed)
                 out = self.run_installer()
-                if size < 1024:
-                    self.assertEqual(out, self.expected_full_run(install))
-                    self.assertEqual(path.read_bytes(), row["bytes"])
-                else:
-                    self.assertEqual(path.read_bytes(), installed)
+                self.assertEqual(path.read_bytes(), row["bytes"] if replaced else installed)
+                self.assertEqual(out.count(b"\r\n"), 66 if replaced else 65)
 
+    # The update of an installed device description.
+
+    def install_user_description(self, install, row):
+        path = self.wine.linux_path(winerip.target_of(row, install))
+        package = SOURCE_DIR / "resources" / row["file"]
+        installed = winerip.user_installed_description(package)
+        path.write_bytes(installed)
+        return path, installed
+
+    def test_update_keeps_the_users_media_and_their_visibility(self):
+        folder, install = self.rip()
+        row = DEVICE_DESCRIPTIONS[1]  # "Duravix v3.dsr", CMYK
+        path, installed = self.install_user_description(install, row)
+        saved = folder / "installed.dsr"
+        saved.write_bytes(installed)
+
+        out = self.run_installer()
+        lines = out.split(b"\r\n")[:-1]
+        self.assertEqual(len(lines), 66)
+        number = [i for i, r in enumerate(WRITES) if r is row][0] + 1
+        target = winerip.target_of(row, install)
+        self.assertEqual(lines[number - 1] + b"\r\n", success(number, target + ".tmp", len(row["bytes"])))
+        self.assertEqual(sorted(p.name for p in path.parent.glob("*.dsr.*")), [])
+
+        merged = ET.fromstring(path.read_bytes())
+        package = ET.fromstring(row["bytes"])
+        self.assertEqual(merged.get("strVersion"), package.get("strVersion"))
+        media = merged.find("aMediaInfoList")
+        package_media = package.find("aMediaInfoList")
+        names = [m.find("strMediaName/English").text for m in media]
+        self.assertEqual(names, [m.find("strMediaName/English").text for m in package_media] + [n for n, _ in winerip.USER_MEDIA])
+        visible = [m.find("bVisibleMedia").text for m in media[:len(package_media)]]
+        self.assertEqual(visible, ["false" if i == 1 else "true" for i in range(len(package_media))])
+        for medium, (name, fields) in zip(media[len(package_media):], winerip.USER_MEDIA):
+            self.assertEqual([language.text for language in medium.find("strMediaName")], [name] * 13)
+            self.assertEqual(medium.find("nDryTime").text, str(fields["dry_time"]))
+            for permission in medium.find("aPermissionSetList"):
+                self.assertEqual(len(permission.find("aCalibrationInfoList")), 4)
+
+        # dsrtool merge previews exactly what the installer does.
+        status, _, err = self.wine.run(winerip.windows_path(BIN_DIR / "dsrtool.exe"), "merge",
+                                       winerip.windows_path(saved), winerip.windows_path(SOURCE_DIR / "resources" / row["file"]),
+                                       winerip.windows_path(folder / "preview.dsr"))
+        self.assertEqual(status, 0, err)
+        self.assertEqual((folder / "preview.dsr").read_bytes(), path.read_bytes())
+
+    def test_update_of_a_file_that_is_not_xml_writes_the_package(self):
+        folder, install = self.rip()
+        row = DEVICE_DESCRIPTIONS[1]
+        path = self.wine.linux_path(winerip.target_of(row, install))
+        path.write_bytes(b"\x00not a document" * 200)
+        self.assertEqual(self.run_installer(), self.expected_full_run(install))
+        self.assertEqual(path.read_bytes(), row["bytes"])
+
+    def test_update_of_a_document_lacking_a_required_element_leaves_it(self):
+        folder, install = self.rip()
+        row = DEVICE_DESCRIPTIONS[1]
+        path, installed = self.install_user_description(install, row)
+        root = ET.fromstring(installed)
+        root.remove(root.find("aMediaInfoList"))
+        broken = ET.tostring(root, encoding="utf-8")
+        path.write_bytes(broken)
+        lines = self.run_installer().split(b"\r\n")[:-1]
+        self.assertEqual(len(lines), 65)
+        self.assertEqual(path.read_bytes(), broken)
+        self.assertFalse(any(winerip.target_of(row, install).encode() in line for line in lines))
+        self.assertEqual(sorted(p.name for p in path.parent.glob("*.dsr.*")), [])
+
+    def test_update_of_a_description_held_open_fails_and_keeps_it(self):
+        folder, install = self.rip()
+        row = DEVICE_DESCRIPTIONS[1]
+        path, installed = self.install_user_description(install, row)
+        target = winerip.target_of(row, install)
+        holder = self.wine.start(winerip.windows_path(BIN_DIR / "holdfile.exe"), target)
+        try:
+            self.assertEqual(holder.stdout.readline().strip(), b"held")
+            lines = self.run_installer().split(b"\r\n")
+        finally:
+            holder.stdin.close()
+            holder.wait(timeout=120)
+            holder.stdout.close()
+        number = [i for i, r in enumerate(WRITES) if r is row][0] + 1
+        self.assertEqual(lines[number - 1] + b"\r\n", cannot_open(number, target))
+        self.assertEqual(path.read_bytes(), installed)
 
 if __name__ == "__main__":
     unittest.main()

@@ -127,7 +127,7 @@ bool FakePlatform::CopyFileReplacing(const std::string& from, const std::string&
 }
 
 bool FakePlatform::MoveFileReplacing(const std::string& from, const std::string& to) {
-  if (Locked(from) || Locked(to)) return false;
+  if (Locked(from) || Locked(to) || failingMoves.count(to)) return false;
   std::error_code error;
   fs::rename(Local(from), Local(to), error);
   return !error;
@@ -137,6 +137,12 @@ bool FakePlatform::RemoveFile(const std::string& path) {
   if (Locked(path)) return false;
   std::error_code error;
   return fs::remove(Local(path), error);
+}
+
+DocumentRead FakePlatform::ReadDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) {
+  xmlio::DeviceSeriesIO2 io(Local(path).string());
+  if (Locked(path) || !io.Open()) return DocumentRead::kNotLoaded;
+  return io.Read(model) ? DocumentRead::kRead : DocumentRead::kNotReadable;
 }
 
 bool FakePlatform::WriteDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) {

@@ -28,6 +28,8 @@ class FakePlatform : public Platform {
   std::set<std::string> lockedFiles;
   // Files whose writing fails part-way (a full disk).
   std::set<std::string> failingWrites;
+  // Targets onto which moving a file fails.
+  std::set<std::string> failingMoves;
   // Targets for which saving a device description model fails.
   std::set<std::string> failingModelWrites;
   std::vector<std::string> lines;
@@ -53,6 +55,7 @@ class FakePlatform : public Platform {
   bool CopyFileReplacing(const std::string& from, const std::string& to) override;
   bool MoveFileReplacing(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
+  DocumentRead ReadDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) override;
   bool WriteDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) override;
   void DebugOutput(const std::string& text) override { lines.push_back(text); }
 

@@ -129,17 +129,32 @@ TEST(InstallerRun, MissingDeviceFolderFailsEveryDeviceFile) {
   EXPECT_FALSE(fs::exists(rip.device));
 }
 
-TEST(InstallerRun, InstalledDescriptionIsOverwrittenBelowTheProbeSizeAndLeftForTheUpdateFromIt) {
-  for (const size_t size : {size_t{0}, kDeviceDescriptionProbeSize - 1, kDeviceDescriptionProbeSize, size_t{5000}}) {
-    SCOPED_TRACE(size);
+TEST(InstallerRun, InstalledDescriptionIsOverwrittenBelowTheProbeSizeAndUpdatedFromIt) {
+  // Content that is not a document: below the probe size it is overwritten directly, from the probe
+  // size on the update finds no document in it and writes the package's copy itself. A readable
+  // document that is not a device description is left alone by the update.
+  struct Case {
+    size_t size;
+    bool document;
+    bool replaced;
+  };
+  const Case cases[] = {{0, false, true},
+                        {kDeviceDescriptionProbeSize - 1, false, true},
+                        {kDeviceDescriptionProbeSize, false, true},
+                        {kDeviceDescriptionProbeSize - 1, true, true},
+                        {kDeviceDescriptionProbeSize, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size << (c.document ? " document" : " bytes"));
     Rip rip;
     const PackageRow row = RowsOfKind("device_description").front();
-    const std::string installed(size, 'x');
+    std::string installed = c.document ? "<DeviceSeries strVersion=\"3.3.0.0\">" : "";
+    installed.resize(c.size - (c.document ? std::string("</DeviceSeries>").size() : 0), ' ');
+    if (c.document) installed += "</DeviceSeries>";
+    ASSERT_EQ(installed.size(), c.size);
     WriteFile(rip.Target(row), installed);
     rip.Run();
-    const bool updated = size >= kDeviceDescriptionProbeSize;
-    EXPECT_EQ(ReadFile(rip.Target(row)), updated ? installed : testing::PayloadBytes(row.binId));
-    EXPECT_EQ(rip.platform.lines.size(), updated ? 65u : 66u);
+    EXPECT_EQ(ReadFile(rip.Target(row)), c.replaced ? testing::PayloadBytes(row.binId) : installed);
+    EXPECT_EQ(rip.platform.lines.size(), c.replaced ? 66u : 65u);
   }
 }
 
