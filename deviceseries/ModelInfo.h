@@ -78,9 +78,9 @@ struct ModelInfo {
   int32_t nRuntimeInteger2 = 3;
   int32_t nRuntimeInteger3 = 0;
   bool bRuntimeFlag3 = false;
-  uint32_t nRuntimeValue = 0;
   int32_t nNozzleCountPerHeadColumn = 0;
   float flNozzleResolution = 0;
+  uint32_t nRuntimeValue = 0;
   int32_t nMinimumReturnScanSpeed = 0;
   int32_t nMaximumReturnScanSpeed = 0;
   double dMaxLength = 0;

@@ -19,16 +19,16 @@ struct ScreenOption {
 };
 
 struct LabValue {
-  float l;
-  float a;
-  float b;
+  float l = 0.0f;
+  float a = 0.0f;
+  float b = 0.0f;
 };
 
-// Calibration data of one input channel; a new entry is all zero.
+// Calibration data of one input channel; a new entry is all zero, however it is made.
 struct CalibrationInfo {
-  int32_t nOutputLimit;
-  std::array<float, 21> density;
-  std::array<LabValue, 21> lab;
+  int32_t nOutputLimit = 0;
+  std::array<float, 21> density{};
+  std::array<LabValue, 21> lab{};
 };
 
 struct PermissionSet {
