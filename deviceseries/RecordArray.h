@@ -42,6 +42,7 @@ class RecordArray {
   // type's defaults. Returns false, changing nothing, for a negative size or when storage runs out.
   bool SetSize(int32_t newSize, int32_t growStep = kGrowStepOmitted) {
     if (newSize < 0) return false;
+    const int32_t previousGrowBy = growBy_;
     if (growStep >= 0) growBy_ = growStep;
     try {
       if (newSize == 0) {
@@ -67,10 +68,11 @@ class RecordArray {
       elements_.resize(static_cast<size_t>(newSize));
       return true;
     } catch (const std::bad_alloc&) {
-      return false;
     } catch (const std::length_error&) {
-      return false;
     }
+    // A failed resize changes nothing, the stored grow step included.
+    growBy_ = previousGrowBy;
+    return false;
   }
 
   // Assigns element `index`, first growing the array to index + 1 when it is shorter.
@@ -94,8 +96,11 @@ class RecordArray {
   // Appends value by moving it; returns its index, or -1 when the array cannot grow.
   int32_t Append(T&& value) {
     const int32_t index = GetSize();
-    if (index == std::numeric_limits<int32_t>::max() || !SetSize(index + 1)) return -1;
-    elements_[static_cast<size_t>(index)] = std::move(value);
+    if (index == std::numeric_limits<int32_t>::max()) return -1;
+    // The value may live inside this array; growing would move it.
+    T moved(std::move(value));
+    if (!SetSize(index + 1)) return -1;
+    elements_[static_cast<size_t>(index)] = std::move(moved);
     return index;
   }
 

@@ -9,6 +9,7 @@
 #include <bitset>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "deviceseries/RecordArray.h"
@@ -140,7 +141,7 @@ struct ValueList {
       if (Mode == ListRead::kNamedAppend && std::strcmp(child.name(), EntryName) != 0) continue;
       T value{};
       Codec<T>::Read(child, value);
-      list.Append(std::move(value));
+      if (list.Append(std::move(value)) < 0) throw std::bad_alloc();
     }
   }
   static void Write(XmlWriter& writer, const char* name, const RecordArray<T>& list) {

@@ -32,7 +32,8 @@ class MissingNodeError : public DomError {
 
 // Loads the file at `path` (UTF-8) into `document`: UTF-8 or UTF-16 with a byte order mark,
 // whitespace-only text between elements dropped, comments and processing instructions skipped.
-// On failure returns false and puts the reason into `error`; `document` is then empty.
+// Only regular files are read (a folder or a pipe fails at once). On failure returns false and puts
+// the reason into `error`; `document` is then empty.
 bool LoadDocument(const std::string& path, pugi::xml_document& document, std::string& error);
 
 // Loads a document from memory with the same options as LoadDocument.

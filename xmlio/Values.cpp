@@ -1,5 +1,6 @@
 #include "xmlio/Values.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -27,26 +28,29 @@ size_t SkipSpace(std::string_view text, size_t i) {
   return i;
 }
 
-// Decides whether a decimal number that from_chars found out of range overflowed or underflowed,
-// from the position of its first significant digit and its exponent.
-bool DecimalOverflows(std::string_view number) {
+// Decides whether a number that from_chars found out of range overflowed or underflowed, from the
+// position of its first significant digit and its exponent. For a hexadecimal number (given without
+// its "0x") both are counted in bits, since its exponent is binary.
+bool OutOfRangeIsOverflow(std::string_view number, bool hex) {
+  const auto isDigit = [hex](char c) { return hex ? HexDigitValue(c) >= 0 : c >= '0' && c <= '9'; };
+  const long long digitWeight = hex ? 4 : 1;
   size_t i = 0;
-  long long magnitude = 0;
   bool seenSignificant = false;
   long long integerDigits = 0;
   long long leadingFractionZeros = 0;
-  for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+  for (; i < number.size() && isDigit(number[i]); ++i) {
     if (number[i] != '0') seenSignificant = true;
     if (seenSignificant) ++integerDigits;
   }
   if (i < number.size() && number[i] == '.') {
-    for (++i; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+    for (++i; i < number.size() && isDigit(number[i]); ++i) {
       if (!seenSignificant && number[i] == '0') ++leadingFractionZeros;
       else seenSignificant = true;
     }
   }
-  magnitude = integerDigits > 0 ? integerDigits - 1 : -(leadingFractionZeros + 1);
-  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+  long long magnitude = integerDigits > 0 ? digitWeight * (integerDigits - 1) : -digitWeight * (leadingFractionZeros + 1);
+  const auto isExponentMark = [hex](char c) { return hex ? c == 'p' || c == 'P' : c == 'e' || c == 'E'; };
+  if (i < number.size() && isExponentMark(number[i])) {
     ++i;
     bool negative = false;
     if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
@@ -95,18 +99,15 @@ double ParseReal(std::string_view text) {
     // "0x" without hexadecimal digits is the number 0 followed by junk.
     if (result.ec == std::errc::invalid_argument) return negative ? -0.0 : 0.0;
     if (result.ec == std::errc::result_out_of_range) {
-      // A binary exponent decides: large positive exponents overflow, everything else underflows.
       std::string_view number(first + 2, static_cast<size_t>(result.ptr - first - 2));
-      const size_t p = number.find_first_of("pP");
-      const bool overflow = p == std::string_view::npos || p + 1 >= number.size() || number[p + 1] != '-';
-      value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+      value = OutOfRangeIsOverflow(number, true) ? std::numeric_limits<double>::infinity() : 0.0;
     }
   } else {
     result = std::from_chars(first, last, value, std::chars_format::general);
     if (result.ec == std::errc::invalid_argument) return 0.0;
     if (result.ec == std::errc::result_out_of_range) {
       std::string_view number(first, static_cast<size_t>(result.ptr - first));
-      value = DecimalOverflows(number) ? std::numeric_limits<double>::infinity() : 0.0;
+      value = OutOfRangeIsOverflow(number, false) ? std::numeric_limits<double>::infinity() : 0.0;
     }
   }
   return negative ? -value : value;
@@ -136,10 +137,15 @@ std::string FormatInteger(int64_t value) {
 }
 
 std::string FormatReal(double value, int precision) {
-  // The widest fixed form of a double: 309 integer digits, sign, point and the decimals.
   char buffer[400];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-  return std::string(buffer, result.ptr);
+  if (result.ec == std::errc()) return std::string(buffer, result.ptr);
+  // Only a precision of hundreds of digits gets here. The widest fixed form of a double: 309 integer
+  // digits, sign, point and the decimals.
+  std::string text(static_cast<size_t>(precision) + 320, '\0');
+  const auto wide = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, precision);
+  text.resize(wide.ec == std::errc() ? static_cast<size_t>(wide.ptr - text.data()) : 0);
+  return text;
 }
 
 std::string encodeEscapedString(std::string_view bytes) {

@@ -4,17 +4,44 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "deviceseries/DeviceSeriesModel.h"
 #include "xmlio/DeviceSeriesIO.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+
+#include "xmlio/Utf16.h"
+#endif
 
 namespace {
 
 using deviceseries::DeviceSeriesModel;
 using xmlio::DeviceSeriesIO2;
 
+// The text with its control characters written as \xHH, so that a message stays on one line
+// whatever file name or element text it quotes.
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      line += "\\x";
+      line += kHex[byte >> 4];
+      line += kHex[byte & 0x0F];
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
+// Reports a failure as one line on stderr and gives the exit code 1.
 int Fail(const std::string& path, const std::string& reason) {
-  std::cerr << "dsrtool: " << path << ": " << reason << "\n";
+  std::cerr << OneLine("dsrtool: " + path + ": " + reason) << "\n";
   return 1;
 }
 
@@ -46,7 +73,7 @@ int Media(const std::string& path) {
   std::string out;
   for (int32_t i = 0; i < model.aMediaInfoList.GetSize(); ++i) {
     const deviceseries::MediaInfo& media = model.aMediaInfoList[i];
-    out += std::to_string(i) + (media.bVisibleMedia ? " visible " : " hidden ") + media.strMediaName[0] + "\n";
+    out += std::to_string(i) + (media.bVisibleMedia ? " visible " : " hidden ") + OneLine(media.strMediaName[0]) + "\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
@@ -55,6 +82,21 @@ int Media(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The narrow arguments are in the ANSI code page, which cannot hold every file name; take the
+  // UTF-16 command line instead, as UTF-8 like every other text of the program.
+  std::vector<std::string> arguments;
+  std::vector<char*> argumentPointers;
+  int wideCount = 0;
+  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &wideCount)) {
+    for (int i = 0; i < wideCount; ++i) arguments.push_back(xmlio::Narrow(wide[i]));
+    LocalFree(wide);
+    for (std::string& argument : arguments) argumentPointers.push_back(argument.data());
+    argumentPointers.push_back(nullptr);
+    argc = wideCount;
+    argv = argumentPointers.data();
+  }
+#endif
   CLI::App app{"Checks, rewrites and lists device description documents (.dsr)."};
   app.require_subcommand(1);
   std::string file, input, output;

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Runs dsrtool.exe under Wine in a throw-away prefix: --help exits 0, check exits 0 on a valid
+# document (also under a non-ASCII file name) and 1 with one line on stderr on an invalid one.
+# Usage: dsrtool_wine_test.sh path/to/dsrtool.exe
+set -u
+exe=$1
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+failures=0
+
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Runs dsrtool.exe with the given arguments; sets code, out and err.
+run() {
+  wine "$exe" "$@" >"$work/out" 2>"$work/err"
+  code=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+
+if ! wineboot -i >/dev/null 2>&1; then
+  echo "FAIL: cannot create the Wine prefix"
+  exit 1
+fi
+wineserver -w
+
+docs="$WINEPREFIX/drive_c/dsr"
+mkdir -p "$docs"
+lists='<aModelInfoList/><aInkInfoList/><aInkConfigInfoList/><aResolutionInfoList/><aModeInfoList/><aSeparationInfoList/><aVControlPointList/><aPatternInfoList/>'
+commands='<commandSet><strInitialize>\x1B@</strInitialize><strPrintHeader/><strPrintTailer/><strCutHeader/><strCutTailer/><strPageFeed/><strPageRewind/><strSheetCut/><strCancel/></commandSet>'
+printf '%s' "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DeviceSeries strVersion=\"3.3.0.0\">$lists$commands<aMediaInfoList/></DeviceSeries>" >"$docs/valid.dsr"
+cp "$docs/valid.dsr" "$docs/Ger$(printf '\xc3\xa4')t.dsr"
+printf '%s' "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DeviceSeries strVersion=\"3.3.0.0\">$lists$commands</DeviceSeries>" >"$docs/invalid.dsr"
+
+run --help
+[ "$code" -eq 0 ] || fail "--help exited $code"
+case "$out" in *Usage*check*) ;; *) fail "--help printed no usage: $out" ;; esac
+
+run check 'C:\dsr\valid.dsr'
+[ "$code" -eq 0 ] || fail "check of the valid document exited $code: $err"
+[ -z "$err" ] || fail "check of the valid document printed: $err"
+
+run check "C:\\dsr\\Ger$(printf '\xc3\xa4')t.dsr"
+[ "$code" -eq 0 ] || fail "check of the non-ASCII file name exited $code: $err"
+
+run check 'C:\dsr\invalid.dsr'
+[ "$code" -eq 1 ] || fail "check of the invalid document exited $code"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "check of the invalid document printed not one line: $err"
+case "$err" in *aMediaInfoList*) ;; *) fail "the reason does not name aMediaInfoList: $err" ;; esac
+
+run check 'C:\dsr\missing.dsr'
+[ "$code" -eq 1 ] || fail "check of a missing file exited $code"
+
+run roundtrip 'C:\dsr\valid.dsr' 'C:\dsr\out.dsr'
+[ "$code" -eq 0 ] || fail "roundtrip exited $code: $err"
+grep -q 'strVersion="3.3.0.0"' "$docs/out.dsr" 2>/dev/null || fail "roundtrip wrote no 3.3.0.0 document"
+[ ! -e "$docs/out.dsr.saving" ] || fail "roundtrip left its temporary file"
+
+if [ "$failures" -eq 0 ]; then
+  echo "dsrtool under Wine: all checks passed"
+  exit 0
+fi
+exit 1

@@ -1,0 +1,202 @@
+// dsrtool run as a program: exit codes, what it prints, and the files it writes or leaves alone.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "deviceseries/DeviceSeriesModel.h"
+#include "model/Documents.h"
+#include "xmlio/DeviceSeriesIO.h"
+#include "xmlio/TempFolder.h"
+
+namespace {
+
+using testsupport::FileExists;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+
+struct Outcome {
+  int exitCode;  // -1 when the program did not end normally
+  std::string out;
+  std::string err;
+};
+
+// Quotes one argument for the shell.
+std::string Quote(const std::string& argument) {
+  std::string quoted = "'";
+  for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+Outcome Dsrtool(const TempFolder& folder, const std::vector<std::string>& arguments) {
+  std::string command = Quote(DSRTOOL_PATH);
+  for (const std::string& argument : arguments) command += " " + Quote(argument);
+  const std::string out = folder.Path(".stdout"), err = folder.Path(".stderr");
+  command += " </dev/null >" + Quote(out) + " 2>" + Quote(err);
+  const int status = std::system(command.c_str());
+  Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  return run;
+}
+
+bool IsOneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
+
+// The strVersion of a written file.
+std::string VersionOf(const std::string& path) {
+  const std::string text = ReadFile(path);
+  const size_t start = text.find("strVersion=\"");
+  if (start == std::string::npos) return "(none)";
+  return text.substr(start + 12, text.find('"', start + 12) - start - 12);
+}
+
+TEST(Dsrtool, HelpExitsZero) {
+  TempFolder folder;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"check", "--help"}, {"roundtrip", "-h"}}) {
+    const Outcome run = Dsrtool(folder, arguments);
+    EXPECT_EQ(run.exitCode, 0) << arguments[0];
+    EXPECT_NE(run.out.find("Usage"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+  const Outcome run = Dsrtool(folder, {"--help"});
+  for (const char* subcommand : {"check", "roundtrip", "media"}) EXPECT_NE(run.out.find(subcommand), std::string::npos);
+}
+
+TEST(Dsrtool, BadArgumentsExitTwoWithUsage) {
+  TempFolder folder;
+  const std::string file = folder.Write("ok.dsr", testsupport::MinimalDocument());
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"frob"}, {"check"}, {"check", file, file}, {"roundtrip", file}, {"media"}, {"--bogus"}, {"check", "--x", file},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    const Outcome run = Dsrtool(folder, arguments);
+    const std::string label = arguments.empty() ? "(none)" : arguments[0];
+    EXPECT_EQ(run.exitCode, 2) << label;
+    EXPECT_NE(run.err.find("Usage"), std::string::npos) << label << ": " << run.err;
+    EXPECT_EQ(run.out, "") << label;
+  }
+}
+
+TEST(Dsrtool, CheckAcceptsAGoodDocument) {
+  TempFolder folder;
+  const Outcome run = Dsrtool(folder, {"check", folder.Write("ok.dsr", testsupport::TwoMediaDocument())});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(Dsrtool, BadDocumentsFailWithOneLineAndWriteNothing) {
+  TempFolder folder;
+  const std::string existing = testsupport::MinimalDocument({}, "6.6.13.0");
+  for (const testsupport::BadDocument& bad : testsupport::BadDocuments()) {
+    const std::string path = folder.Write("bad.dsr", bad.contents);
+    const Outcome check = Dsrtool(folder, {"check", path});
+    EXPECT_EQ(check.exitCode, 1) << bad.what;
+    EXPECT_TRUE(IsOneLine(check.err)) << bad.what << ": " << check.err;
+    EXPECT_NE(check.err.find(bad.reason), std::string::npos) << bad.what << ": " << check.err;
+    EXPECT_EQ(check.err.rfind("dsrtool: " + path + ": ", 0), 0u) << check.err;
+    EXPECT_EQ(check.out, "") << bad.what;
+
+    const Outcome media = Dsrtool(folder, {"media", path});
+    EXPECT_EQ(media.exitCode, 1) << bad.what;
+    EXPECT_TRUE(IsOneLine(media.err)) << bad.what << ": " << media.err;
+    EXPECT_EQ(media.out, "") << bad.what;
+
+    const std::string fresh = folder.Path("fresh.dsr");
+    const Outcome roundtrip = Dsrtool(folder, {"roundtrip", path, fresh});
+    EXPECT_EQ(roundtrip.exitCode, 1) << bad.what;
+    EXPECT_TRUE(IsOneLine(roundtrip.err)) << bad.what << ": " << roundtrip.err;
+    EXPECT_FALSE(FileExists(fresh)) << bad.what;
+
+    const std::string kept = folder.Write("kept.dsr", existing);
+    EXPECT_EQ(Dsrtool(folder, {"roundtrip", path, kept}).exitCode, 1) << bad.what;
+    EXPECT_EQ(ReadFile(kept), existing) << bad.what;
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"bad.dsr", "kept.dsr"})) << bad.what;
+  }
+}
+
+TEST(Dsrtool, CheckReportsAMissingFileOnOneLine) {
+  TempFolder folder;
+  for (const std::string& name : {std::string("missing.dsr"), std::string("two\nlines.dsr")}) {
+    const Outcome run = Dsrtool(folder, {"check", folder.Path(name)});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+    EXPECT_NE(run.err.find("File was not found"), std::string::npos) << run.err;
+  }
+}
+
+TEST(Dsrtool, RoundtripKeepsTheVersionOfTheFileItReplaces) {
+  struct Case {
+    const char* what;
+    std::string existing;  // empty: no file at OUT
+    const char* version;
+  };
+  const Case cases[] = {
+      {"no file", "", "3.3.0.0"},
+      {"6.6.13.0", testsupport::MinimalDocument({}, "6.6.13.0"), "6.6.13.0"},
+      {"not a document", "junk", "3.3.0.0"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    // The version of the input does not travel.
+    const std::string in = folder.Write("in.dsr", testsupport::MinimalDocument(
+                                                      testsupport::MediumElement("Glossy Vinyl", true), "5.1.0.0"));
+    const std::string out = folder.Path("out.dsr");
+    if (!c.existing.empty()) folder.Write("out.dsr", c.existing);
+    const Outcome run = Dsrtool(folder, {"roundtrip", in, out});
+    ASSERT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(VersionOf(out), c.version) << c.what;
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"in.dsr", "out.dsr"})) << c.what;
+
+    xmlio::DeviceSeriesIO2 io(out);
+    deviceseries::DeviceSeriesModel model;
+    ASSERT_TRUE(io.Read(model)) << io.LastError();
+    ASSERT_EQ(model.aMediaInfoList.GetSize(), 1);
+    EXPECT_EQ(model.aMediaInfoList[0].strMediaName[0], "Glossy Vinyl");
+
+    // Written once, the document rewrites to the same bytes.
+    const std::string again = folder.Path("again.dsr");
+    ASSERT_EQ(Dsrtool(folder, {"roundtrip", out, again}).exitCode, 0);
+    if (std::string(c.version) == "3.3.0.0") {
+      EXPECT_EQ(ReadFile(again), ReadFile(out)) << c.what;
+    }
+  }
+}
+
+TEST(Dsrtool, RoundtripFailsCleanlyWhenItCannotWrite) {
+  TempFolder folder;
+  const std::string in = folder.Write("in.dsr", testsupport::TwoMediaDocument());
+  const Outcome run = Dsrtool(folder, {"roundtrip", in, folder.Path("no/such/folder/out.dsr")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"in.dsr"});
+}
+
+TEST(Dsrtool, MediaListsEveryMedium) {
+  TempFolder folder;
+  struct Case {
+    std::string document;
+    std::string listing;
+  };
+  const Case cases[] = {
+      {testsupport::TwoMediaDocument(), "0 visible Glossy Vinyl\n1 hidden Matte Canvas\n"},
+      {testsupport::MinimalDocument(), ""},
+      {testsupport::MinimalDocument(testsupport::MediumElement("Gl\xC3\xA4nzend &amp; matt", true)),
+       "0 visible Gl\xC3\xA4nzend & matt\n"},
+      {testsupport::MinimalDocument(testsupport::MediumElement("Two&#10;lines", false)), "0 hidden Two\\x0Alines\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Dsrtool(folder, {"media", folder.Write("media.dsr", c.document)});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, c.listing);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+}  // namespace
