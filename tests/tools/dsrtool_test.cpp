@@ -63,14 +63,14 @@ TEST(Dsrtool, HelpExitsZero) {
     EXPECT_EQ(run.err, "");
   }
   const Outcome run = Dsrtool(folder, {"--help"});
-  for (const char* subcommand : {"check", "roundtrip", "media"}) EXPECT_NE(run.out.find(subcommand), std::string::npos);
+  for (const char* subcommand : {"check", "roundtrip", "merge", "media"}) EXPECT_NE(run.out.find(subcommand), std::string::npos);
 }
 
 TEST(Dsrtool, BadArgumentsExitTwoWithUsage) {
   TempFolder folder;
   const std::string file = folder.Write("ok.dsr", testsupport::MinimalDocument());
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"frob"}, {"check"}, {"check", file, file}, {"roundtrip", file}, {"media"}, {"--bogus"}, {"check", "--x", file},
+      {}, {"frob"}, {"check"}, {"check", file, file}, {"roundtrip", file}, {"merge", file, file}, {"media"}, {"--bogus"}, {"check", "--x", file},
   };
   for (const std::vector<std::string>& arguments : cases) {
     const Outcome run = Dsrtool(folder, arguments);
@@ -196,6 +196,31 @@ TEST(Dsrtool, MediaListsEveryMedium) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, c.listing);
     EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(Dsrtool, MergePreviewsTheUpdate) {
+  TempFolder folder;
+  // The user hid the package's Glossy Vinyl and added a medium of their own.
+  const std::string installed = folder.Write(
+      "installed.dsr",
+      testsupport::MinimalDocument(testsupport::MediumElement("Glossy Vinyl", false) + testsupport::MediumElement("Mine", true),
+                                   "3.2.0.0"));
+  const std::string package = folder.Write("package.dsr", testsupport::MinimalDocument(
+      testsupport::MediumElement("Glossy Vinyl", true) + testsupport::MediumElement("Matte Canvas", true), "3.3.1.0"));
+  const std::string out = folder.Path("merged.dsr");
+
+  const Outcome run = Dsrtool(folder, {"merge", installed, package, out});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(VersionOf(out), "3.3.1.0");
+  EXPECT_EQ(Dsrtool(folder, {"media", out}).out, "0 hidden Glossy Vinyl\n1 visible Matte Canvas\n2 visible Mine\n");
+
+  for (const auto& inputs : {std::pair{folder.Write("bad.dsr", "<DeviceSeries/>"), package}, std::pair{installed, folder.Path("missing.dsr")}}) {
+    const std::string failedOut = folder.Path("failed.dsr");
+    const Outcome failed = Dsrtool(folder, {"merge", inputs.first, inputs.second, failedOut});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(IsOneLine(failed.err)) << failed.err;
+    EXPECT_FALSE(FileExists(failedOut));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseries/MediaMerge.h"
 #include "xmlio/DeviceSeriesIO.h"
 
 #ifdef _WIN32
@@ -45,10 +46,14 @@ int Fail(const std::string& path, const std::string& reason) {
   return 1;
 }
 
-// Reads `path` as the installer does; on failure prints the reason and returns false.
-bool ReadModel(const std::string& path, DeviceSeriesModel& model) {
+// Reads `path` as the installer does; on failure prints the reason and returns false. `version`,
+// when given, receives the document's version number.
+bool ReadModel(const std::string& path, DeviceSeriesModel& model, int32_t* version = nullptr) {
   DeviceSeriesIO2 io(path);
-  if (io.Read(model)) return true;
+  if (io.Read(model)) {
+    if (version) *version = io.GetVersionNumber();
+    return true;
+  }
   Fail(path, io.LastError().empty() ? "cannot be read" : io.LastError());
   return false;
 }
@@ -64,6 +69,26 @@ int Roundtrip(const std::string& input, const std::string& output) {
   if (!ReadModel(input, model)) return 1;
   DeviceSeriesIO2 io(output);
   if (!io.Write(model)) return Fail(output, io.LastError());
+  return 0;
+}
+
+// What installing PACKAGE over INSTALLED gives: the package's document with the user's media carried
+// over and the calibration lists trimmed, stamped with the package's version as the installer's save
+// stamps it.
+int Merge(const std::string& installedPath, const std::string& packagePath, const std::string& output) {
+  DeviceSeriesModel installed;
+  DeviceSeriesModel package;
+  int32_t packageVersion = 0;
+  if (!ReadModel(installedPath, installed) || !ReadModel(packagePath, package, &packageVersion)) return 1;
+  try {
+    deviceseries::MergeInstalledMedia(installed, package);
+  } catch (const std::exception& error) {
+    return Fail(output, error.what());
+  }
+  DeviceSeriesIO2 io(output);
+  const std::string version =
+      packageVersion != 0 ? xmlio::FormatVersionNumber(packageVersion) : xmlio::FormatVersion(io.OwnVersion());
+  if (!io.Save(package, version)) return Fail(output, io.LastError());
   return 0;
 }
 
@@ -108,6 +133,12 @@ int main(int argc, char** argv) {
   roundtrip->add_option("IN", input, "device description to read")->required();
   roundtrip->add_option("OUT", output, "file to write")->required();
 
+  std::string installed, package;
+  CLI::App* merge = app.add_subcommand("merge", "Write to OUT what the installer makes of INSTALLED when it installs PACKAGE");
+  merge->add_option("INSTALLED", installed, "device description the RIP holds")->required();
+  merge->add_option("PACKAGE", package, "device description of the package")->required();
+  merge->add_option("OUT", output, "file to write")->required();
+
   CLI::App* media = app.add_subcommand("media", "List the media of FILE: index, visible or hidden, English name");
   media->add_option("FILE", file, "device description document")->required();
 
@@ -123,6 +154,7 @@ int main(int argc, char** argv) {
 
   if (*check) return Check(file);
   if (*roundtrip) return Roundtrip(input, output);
+  if (*merge) return Merge(installed, package, output);
   if (*media) return Media(file);
   return 2;
 }
