@@ -2,6 +2,7 @@
 """duravix-installer.exe end to end under Wine: the real program in a throw-away Wine prefix, each
 case with its own registry record and RIP folder, the progress lines captured byte for byte."""
 
+import contextlib
 import os
 import pathlib
 import sys
@@ -47,6 +48,18 @@ class Installer(unittest.TestCase):
         status, out = self.wine.run_installer(BIN_DIR)
         self.assertEqual(status, 0)
         return out
+
+    @contextlib.contextmanager
+    def held_open(self, target):
+        """Another Wine program holds `target` open without sharing while the block runs."""
+        holder = self.wine.start(winerip.windows_path(BIN_DIR / "holdfile.exe"), target)
+        try:
+            self.assertEqual(holder.stdout.readline().strip(), b"held")
+            yield
+        finally:
+            holder.stdin.close()
+            holder.wait(timeout=120)
+            holder.stdout.close()
 
     def expected_full_run(self, install):
         return b"".join(success(i + 1, winerip.target_of(row, install), len(row["bytes"])) for i, row in enumerate(WRITES))
@@ -135,14 +148,8 @@ class Installer(unittest.TestCase):
         target = winerip.target_of(row, install)
         path = self.wine.linux_path(target)
         path.write_bytes(b"held by another program")
-        holder = self.wine.start(winerip.windows_path(BIN_DIR / "holdfile.exe"), target)
-        try:
-            self.assertEqual(holder.stdout.readline().strip(), b"held")
+        with self.held_open(target):
             lines = self.run_installer().split(b"\r\n")
-        finally:
-            holder.stdin.close()
-            holder.wait(timeout=120)
-            holder.stdout.close()
         self.assertEqual(lines[0] + b"\r\n", cannot_open(1, target))
         self.assertEqual(path.read_bytes(), b"held by another program")
         self.assertEqual(list(path.parent.glob("*.partial")), [])
@@ -236,14 +243,8 @@ class Installer(unittest.TestCase):
         row = DEVICE_DESCRIPTIONS[1]
         path, installed = self.install_user_description(install, row)
         target = winerip.target_of(row, install)
-        holder = self.wine.start(winerip.windows_path(BIN_DIR / "holdfile.exe"), target)
-        try:
-            self.assertEqual(holder.stdout.readline().strip(), b"held")
+        with self.held_open(target):
             lines = self.run_installer().split(b"\r\n")
-        finally:
-            holder.stdin.close()
-            holder.wait(timeout=120)
-            holder.stdout.close()
         number = [i for i, r in enumerate(WRITES) if r is row][0] + 1
         self.assertEqual(lines[number - 1] + b"\r\n", cannot_open(number, target))
         self.assertEqual(path.read_bytes(), installed)

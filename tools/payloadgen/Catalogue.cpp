@@ -41,11 +41,11 @@ Localized FirmwareUrls() {
   return urls;
 }
 
-const std::vector<MediumSpec>& MediaCatalogue() {
+const std::vector<MediumDefinition>& MediaCatalogue() {
   using K = MediaKind;
   // English, Chinese (simplified), Chinese (traditional), French, German, Italian, Japanese, Korean,
   // Portuguese, Spanish, Russian, Turkish, Arabic.
-  static const std::vector<MediumSpec> media = {
+  static const std::vector<MediumDefinition> media = {
       {{"Glossy Vinyl", "光面乙烯基", "光面乙烯基", "Vinyle brillant", "Glänzendes Vinyl", "Vinile lucido",
         "光沢塩ビ", "유광 비닐", "Vinil brilhante", "Vinilo brillante", "Глянцевый винил", "Parlak vinil",
         "فينيل لامع"},
@@ -145,15 +145,15 @@ const std::vector<MediumSpec>& MediaCatalogue() {
   return media;
 }
 
-const MediumSpec& MediumByName(const std::string& english) {
-  for (const MediumSpec& medium : MediaCatalogue()) {
+const MediumDefinition& MediumByName(const std::string& english) {
+  for (const MediumDefinition& medium : MediaCatalogue()) {
     if (medium.name[0] == english) return medium;
   }
   throw std::runtime_error("unknown medium " + english);
 }
 
-const InkSpec& InkSpecOf(Ink ink) {
-  static const std::array<InkSpec, kInkCount> inks = {{
+const InkDefinition& InkDefinitionOf(Ink ink) {
+  static const std::array<InkDefinition, kInkCount> inks = {{
       {"C",
        {"Cyan", "青色", "青色", "Cyan", "Cyan", "Ciano", "シアン", "시안", "Ciano", "Cian", "Голубой",
         "Camgöbeği", "سماوي"},
@@ -191,9 +191,9 @@ const InkSpec& InkSpecOf(Ink ink) {
   return inks.at(static_cast<size_t>(ink));
 }
 
-const std::vector<InkSetSpec>& InkSets() {
+const std::vector<InkSetDefinition>& InkSets() {
   // Solid densities in the red, green and blue bands of C, M, Y, K, Lc, Lm.
-  static const std::vector<InkSetSpec> sets = {
+  static const std::vector<InkSetDefinition> sets = {
       {"Ostra CMYK", 0x4F535431u /* OST1 */,
        {{{1.60, 0.42, 0.04}, {0.12, 1.38, 0.62}, {0.04, 0.10, 1.20}, {1.72, 1.68, 1.62}, {0.45, 0.12, 0.02},
          {0.03, 0.39, 0.17}}}},
@@ -207,8 +207,8 @@ const std::vector<InkSetSpec>& InkSets() {
   return sets;
 }
 
-const InkSetSpec& InkSetByFolder(const std::string& folder) {
-  for (const InkSetSpec& set : InkSets()) {
+const InkSetDefinition& InkSetByFolder(const std::string& folder) {
+  for (const InkSetDefinition& set : InkSets()) {
     if (set.folder == folder) return set;
   }
   throw std::runtime_error("unknown ink set " + folder);
@@ -218,7 +218,7 @@ std::string ResolutionTag(const Resolution& resolution) {
   return std::to_string(resolution.scan) + "x" + std::to_string(resolution.feed);
 }
 
-std::string ProfileSpec::FileName() const { return medium + " " + ResolutionTag(resolution) + ".icc"; }
+std::string ProfileDefinition::FileName() const { return medium + " " + ResolutionTag(resolution) + ".icc"; }
 
 namespace {
 
@@ -236,8 +236,8 @@ int ProfileBinId(int stringId) {
 
 }  // namespace
 
-const std::vector<ProfileSpec>& Profiles() {
-  static const std::vector<ProfileSpec> profiles = [] {
+const std::vector<ProfileDefinition>& Profiles() {
+  static const std::vector<ProfileDefinition> profiles = [] {
     const std::vector<std::pair<std::string, std::vector<std::string>>> folders = {
         {"Ostra CMYK",
          {"Glossy Vinyl", "Matte Vinyl", "Backlit Film", "Frontlit Banner", "Canvas", "Glossy Photo Paper",
@@ -248,7 +248,7 @@ const std::vector<ProfileSpec>& Profiles() {
         {"Ostra3 CMYK",
          {"Glossy Vinyl", "Matte Vinyl", "Frontlit Banner", "Poster Paper", "PVC Foam Board", "Corrugated Board"}},
     };
-    std::vector<ProfileSpec> list;
+    std::vector<ProfileDefinition> list;
     int stringId = 101;
     for (const auto& [folder, media] : folders) {
       for (const std::string& medium : media) {
@@ -266,29 +266,29 @@ const std::vector<ProfileSpec>& Profiles() {
   return profiles;
 }
 
-const std::vector<VariantSpec>& Variants() {
-  static const std::vector<VariantSpec> variants = [] {
-    const InkConfigSpec cmyk{SameInAll("CMYK"), {InkC, InkM, InkY, InkK}};
-    const Localized white = InkSpecOf(InkW).name;
-    const Localized varnish = InkSpecOf(InkV).name;
-    const Localized lightCyan = InkSpecOf(InkLc).name;
-    const Localized lightMagenta = InkSpecOf(InkLm).name;
+const std::vector<VariantDefinition>& Variants() {
+  static const std::vector<VariantDefinition> variants = [] {
+    const InkConfigDefinition cmyk{SameInAll("CMYK"), {InkC, InkM, InkY, InkK}};
+    const Localized white = InkDefinitionOf(InkW).name;
+    const Localized varnish = InkDefinitionOf(InkV).name;
+    const Localized lightCyan = InkDefinitionOf(InkLc).name;
+    const Localized lightMagenta = InkDefinitionOf(InkLm).name;
     const Localized cmykText = SameInAll("CMYK");
-    const InkConfigSpec cmykWhite{JoinWithPlus({cmykText, white}), {InkC, InkM, InkY, InkK, InkW}};
-    const InkConfigSpec cmykWhiteVarnish{JoinWithPlus({cmykText, white, varnish}),
+    const InkConfigDefinition cmykWhite{JoinWithPlus({cmykText, white}), {InkC, InkM, InkY, InkK, InkW}};
+    const InkConfigDefinition cmykWhiteVarnish{JoinWithPlus({cmykText, white, varnish}),
                                          {InkC, InkM, InkY, InkK, InkW, InkV}};
-    const InkConfigSpec cmykVarnish{JoinWithPlus({cmykText, varnish}), {InkC, InkM, InkY, InkK, InkV}};
-    const InkConfigSpec cmykLight{JoinWithPlus({cmykText, lightCyan, lightMagenta}),
+    const InkConfigDefinition cmykVarnish{JoinWithPlus({cmykText, varnish}), {InkC, InkM, InkY, InkK, InkV}};
+    const InkConfigDefinition cmykLight{JoinWithPlus({cmykText, lightCyan, lightMagenta}),
                                   {InkC, InkM, InkY, InkK, InkLc, InkLm}};
-    const InkConfigSpec cmykLightWhite{JoinWithPlus({cmykText, lightCyan, lightMagenta, white}),
+    const InkConfigDefinition cmykLightWhite{JoinWithPlus({cmykText, lightCyan, lightMagenta, white}),
                                        {InkC, InkM, InkY, InkK, InkLc, InkLm, InkW}};
-    const InkConfigSpec cmykDouble{SameInAll("CMYK x2"), {InkC, InkM, InkY, InkK}};
+    const InkConfigDefinition cmykDouble{SameInAll("CMYK x2"), {InkC, InkM, InkY, InkK}};
 
     const std::vector<Resolution> five = {{360, 720}, {720, 720}, {720, 1080}, {720, 1440}, {1440, 1440}};
     const std::vector<Resolution> four = {{360, 720}, {720, 720}, {720, 1080}, {720, 1440}};
 
     std::vector<std::string> all;
-    for (const MediumSpec& medium : MediaCatalogue()) all.push_back(medium.name[0]);
+    for (const MediumDefinition& medium : MediaCatalogue()) all.push_back(medium.name[0]);
     const auto without = [&all](std::initializer_list<const char*> excluded) {
       std::vector<std::string> kept;
       for (const std::string& name : all) {
@@ -301,7 +301,7 @@ const std::vector<VariantSpec>& Variants() {
 
     const std::vector<Ink> sixSlots = {InkC, InkM, InkY, InkK, InkW, InkV};
     const std::vector<Ink> sevenSlots = {InkC, InkM, InkY, InkK, InkLc, InkLm, InkW};
-    return std::vector<VariantSpec>{
+    return std::vector<VariantDefinition>{
         {"Duravix v3", "DRXV3", "Ostra CMYK", false, "DH-2", 256, 180.0, sixSlots,
          {cmyk, cmykWhite, cmykWhiteVarnish, cmykVarnish}, five,
          {{"1600", 1625.0, 0.0, 1}, {"2500F", 2513.0, 1310.0, 1}, {"3200", 3220.0, 0.0, 2}},
@@ -328,8 +328,8 @@ const std::vector<VariantSpec>& Variants() {
   return variants;
 }
 
-const VariantSpec& VariantByName(const std::string& name) {
-  for (const VariantSpec& variant : Variants()) {
+const VariantDefinition& VariantByName(const std::string& name) {
+  for (const VariantDefinition& variant : Variants()) {
     if (variant.name == name) return variant;
   }
   throw std::runtime_error("unknown variant " + name);
@@ -358,7 +358,7 @@ std::vector<PayloadRow> PayloadRows() {
   rows.push_back({step++, "folder", 58, root + "\\Ostra CMYK", 0, ""});
   rows.push_back({step++, "folder", 59, root + "\\Ostra4 CMYK", 0, ""});
   rows.push_back({step++, "folder", 60, root + "\\Ostra3 CMYK", 0, ""});
-  for (const ProfileSpec& profile : Profiles()) {
+  for (const ProfileDefinition& profile : Profiles()) {
     rows.push_back({step++, "payload", profile.stringId, root + "\\" + profile.inkSet + "\\" + profile.FileName(),
                     profile.binId, std::string(kProfileRoot) + "/" + profile.inkSet + "/" + profile.FileName()});
   }

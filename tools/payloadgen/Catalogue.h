@@ -29,7 +29,7 @@ Localized FirmwareUrls();
 enum class MediaKind { Roll, Rigid };
 
 // One medium of the family with the physical parameters of the printer model.
-struct MediumSpec {
+struct MediumDefinition {
   Localized name;
   MediaKind kind;
   double thicknessMm;
@@ -39,12 +39,12 @@ struct MediumSpec {
   double spread;                // multiplier on the ink densities
   int inkLimit;                 // total area coverage limit, percent
 };
-const std::vector<MediumSpec>& MediaCatalogue();
-const MediumSpec& MediumByName(const std::string& english);
+const std::vector<MediumDefinition>& MediaCatalogue();
+const MediumDefinition& MediumByName(const std::string& english);
 
 // Inks of the family; the enumeration value is also the ink's nInkIndex in every document.
 enum Ink { InkC, InkM, InkY, InkK, InkLc, InkLm, InkW, InkV, kInkCount };
-struct InkSpec {
+struct InkDefinition {
   const char* shortName;
   Localized name;
   std::array<int, 3> light;
@@ -52,19 +52,19 @@ struct InkSpec {
   double price;
   int capacity;
 };
-const InkSpec& InkSpecOf(Ink ink);
+const InkDefinition& InkDefinitionOf(Ink ink);
 
 // The colour channels of the printer model: C, M, Y, K, Lc, Lm.
 constexpr int kModelChannels = 6;
 
 // An ink set: its profile folder and the solid densities of its colour inks per band.
-struct InkSetSpec {
+struct InkSetDefinition {
   std::string folder;
   uint32_t signature;
   std::array<std::array<double, 3>, kModelChannels> density;
 };
-const std::vector<InkSetSpec>& InkSets();
-const InkSetSpec& InkSetByFolder(const std::string& folder);
+const std::vector<InkSetDefinition>& InkSets();
+const InkSetDefinition& InkSetByFolder(const std::string& folder);
 
 struct Resolution {
   int scan;
@@ -74,7 +74,7 @@ struct Resolution {
 std::string ResolutionTag(const Resolution& resolution);
 
 // One colour profile of the package, in string-id order.
-struct ProfileSpec {
+struct ProfileDefinition {
   std::string inkSet;  // folder name
   std::string medium;  // English name
   Resolution resolution;
@@ -82,22 +82,22 @@ struct ProfileSpec {
   int binId;
   std::string FileName() const;  // "<medium> <scan>x<feed>.icc"
 };
-const std::vector<ProfileSpec>& Profiles();
+const std::vector<ProfileDefinition>& Profiles();
 
-struct ModelSpec {
+struct ModelDefinition {
   std::string number;  // "1600", "2500F"
   double widthMm;
   double lengthMm;     // flatbed table length; 0 for roll-fed models
   int headsPerColour;
 };
 
-struct InkConfigSpec {
+struct InkConfigDefinition {
   Localized name;
   std::vector<Ink> inks;
 };
 
 // One printer variant: one device description, media document and pass-mask document.
-struct VariantSpec {
+struct VariantDefinition {
   std::string name;       // "Duravix v3 7k"
   std::string code;       // "DRXV37K", used in file names inside the documents
   std::string inkSet;     // profile folder of its ink set
@@ -106,15 +106,15 @@ struct VariantSpec {
   int nozzles;            // per head column
   double nozzleResolution;
   std::vector<Ink> slots;  // ink of each head channel, in slot order
-  std::vector<InkConfigSpec> configs;
+  std::vector<InkConfigDefinition> configs;
   std::vector<Resolution> resolutions;
-  std::vector<ModelSpec> models;
+  std::vector<ModelDefinition> models;
   std::vector<std::string> media;  // English names, in document order
   std::string requiredFirmware;
   std::string recommendedFirmware;
 };
-const std::vector<VariantSpec>& Variants();
-const VariantSpec& VariantByName(const std::string& name);
+const std::vector<VariantDefinition>& Variants();
+const VariantDefinition& VariantByName(const std::string& name);
 
 // One row of the installer's PayloadTable, with the file of the package that it writes.
 struct PayloadRow {

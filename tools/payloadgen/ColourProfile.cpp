@@ -102,8 +102,8 @@ void Check(bool ok, const char* what) {
 
 }  // namespace
 
-std::string WriteColourProfile(const ProfileSpec& profile) {
-  const InkSetSpec& inkSet = InkSetByFolder(profile.inkSet);
+std::string WriteColourProfile(const ProfileDefinition& profile) {
+  const InkSetDefinition& inkSet = InkSetByFolder(profile.inkSet);
   const PrinterModel model(inkSet, MediumByName(profile.medium), profile.resolution);
 
   std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDeleter> context(cmsCreateContext(nullptr, nullptr));

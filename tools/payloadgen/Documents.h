@@ -18,7 +18,7 @@ std::string WriteMediaDocument(const VariantData& variant);
 std::string WritePassMaskDocument(const VariantData& variant);
 
 // A colour profile (".icc"): an ICC output profile, CMYK to Lab, made with LittleCMS.
-std::string WriteColourProfile(const ProfileSpec& profile);
+std::string WriteColourProfile(const ProfileDefinition& profile);
 
 // The model picture (".bmp"): a 24-bit Windows bitmap of the printer.
 std::string WriteModelPicture();

@@ -10,8 +10,8 @@ namespace payloadgen {
 std::string WriteMediaDocument(const VariantData& v) {
   XmlOut xml;
   xml.Open("MediaResourceTable", {{"strVersion", kDocumentVersion},
-                                  {"strDeviceSeries", v.spec->name},
-                                  {"strInkSet", v.spec->inkSet},
+                                  {"strDeviceSeries", v.definition->name},
+                                  {"strInkSet", v.definition->inkSet},
                                   {"nMediaCount", FormatInteger(static_cast<long long>(v.media.size()))}});
   for (size_t i = 0; i < v.media.size(); ++i) {
     const MediumData& m = v.media[i];

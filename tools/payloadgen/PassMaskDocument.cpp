@@ -40,11 +40,11 @@ std::string WritePassMaskDocument(const VariantData& v) {
   Put16(out, 0);
   Put32(out, kHeaderSize);
   Put32(out, static_cast<uint32_t>(v.passMasks.size()));
-  Put32(out, static_cast<uint32_t>(v.spec->nozzles));
-  Put32(out, static_cast<uint32_t>(v.spec->nozzleResolution));
+  Put32(out, static_cast<uint32_t>(v.definition->nozzles));
+  Put32(out, static_cast<uint32_t>(v.definition->nozzleResolution));
   Put32(out, kHeaderSize);  // offset of the first record
   Put32(out, 0);            // file size, set at the end
-  PutText(out, v.spec->name, 32);
+  PutText(out, v.definition->name, 32);
   for (const PassMaskData& mask : v.passMasks) {
     const uint32_t cells = static_cast<uint32_t>(mask.width * mask.height);
     const uint32_t planeBytes = (cells + 7) / 8;

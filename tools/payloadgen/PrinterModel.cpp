@@ -61,7 +61,7 @@ double DeltaE(const Lab& x, const Lab& y) {
   return std::sqrt((x.L - y.L) * (x.L - y.L) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b));
 }
 
-PrinterModel::PrinterModel(const InkSetSpec& inkSet, const MediumSpec& medium, const Resolution& resolution)
+PrinterModel::PrinterModel(const InkSetDefinition& inkSet, const MediumDefinition& medium, const Resolution& resolution)
     : paper_(medium.paper), surface_(medium.surface), inkLimit_(medium.inkLimit / 100.0) {
   // Dots per area relative to 720 x 720 dpi: 0.5 at 360 x 720, 4 at 1440 x 1440.
   const double area = (resolution.scan / 720.0) * (resolution.feed / 720.0);

@@ -28,7 +28,7 @@ using Coverage = std::array<double, kModelChannels>;
 class PrinterModel {
  public:
   // resolutionScale grows with the dots per area: more ink per area, more dot gain.
-  PrinterModel(const InkSetSpec& inkSet, const MediumSpec& medium, const Resolution& resolution);
+  PrinterModel(const InkSetDefinition& inkSet, const MediumDefinition& medium, const Resolution& resolution);
 
   // Absolute colour under D50 (the medium's white included).
   Xyz ToXyz(const Coverage& coverage) const;

@@ -62,10 +62,10 @@ std::string HexDigits(Prng& prng, int count) {
 }
 
 // Head channels of one model: each colour slot of the variant, repeated per head of that colour.
-std::vector<Ink> ModelSlots(const VariantSpec& spec, const ModelSpec& model) {
+std::vector<Ink> ModelSlots(const VariantDefinition& definition, const ModelDefinition& model) {
   std::vector<Ink> slots;
   for (int copy = 0; copy < model.headsPerColour; ++copy) {
-    for (Ink ink : spec.slots) slots.push_back(ink);
+    for (Ink ink : definition.slots) slots.push_back(ink);
   }
   return slots;
 }
@@ -76,17 +76,17 @@ SlotList EmptySlots() {
   return slots;
 }
 
-std::vector<ModelData> BuildModels(const VariantSpec& spec, Prng& prng) {
+std::vector<ModelData> BuildModels(const VariantDefinition& definition, Prng& prng) {
   std::vector<ModelData> models;
-  for (const ModelSpec& model : spec.models) {
+  for (const ModelDefinition& model : definition.models) {
     ModelData d;
     const bool flatbed = model.lengthMm > 0.0;
-    d.longName = spec.name + " " + model.number;
-    d.mibName = "DRX-" + spec.code.substr(3) + "-" + model.number;
+    d.longName = definition.name + " " + model.number;
+    d.mibName = "DRX-" + definition.code.substr(3) + "-" + model.number;
     d.folderName = kFamilyFolder;
     d.maxWidth = model.widthMm;
     d.maxLength = model.lengthMm;
-    const std::vector<Ink> slots = ModelSlots(spec, model);
+    const std::vector<Ink> slots = ModelSlots(definition, model);
     d.headNum = static_cast<int>((slots.size() + 1) / 2);  // two channels per head
     d.headPosition = EmptySlots();
     d.defaultInk = EmptySlots();
@@ -101,7 +101,7 @@ std::vector<ModelData> BuildModels(const VariantSpec& spec, Prng& prng) {
                      "2003:Ink end;3001:UV lamp error;3002:Head temperature error";
     d.staticExtraStatus = flatbed ? "4001:Vacuum table off;4002:Origin sensor" : "";
     d.activeStatus = "@PJL INFO STATUS";
-    d.ppdFile = spec.code + ".PPD";
+    d.ppdFile = definition.code + ".PPD";
     d.cropMargin = 5.0;
     d.cropSize = 0.5;
     d.pageSpace = flatbed ? 0.0 : 10.0;
@@ -115,7 +115,7 @@ std::vector<ModelData> BuildModels(const VariantSpec& spec, Prng& prng) {
     d.minPageInterval = 0;
     d.maxPageInterval = flatbed ? 0 : 200;
     d.minScanSpeed = 250;
-    d.maxScanSpeed = spec.headType == "E4" ? 1200 : 1000;
+    d.maxScanSpeed = definition.headType == "E4" ? 1200 : 1000;
     d.minFeedSpeed = 1;
     d.maxFeedSpeed = 50;
     d.minPreHeater = 30;
@@ -133,10 +133,10 @@ std::vector<ModelData> BuildModels(const VariantSpec& spec, Prng& prng) {
     d.scanSpeedType = 1;
     d.dllName = "DrxV3Io.dll";
     d.driverName = "Duravix v3 Series";
-    d.requiredFirmware = spec.requiredFirmware;
-    d.recommendedFirmware = spec.recommendedFirmware;
-    d.nozzleCount = spec.nozzles;
-    d.nozzleResolution = spec.nozzleResolution;
+    d.requiredFirmware = definition.requiredFirmware;
+    d.recommendedFirmware = definition.recommendedFirmware;
+    d.nozzleCount = definition.nozzles;
+    d.nozzleResolution = definition.nozzleResolution;
     d.minReturnScanSpeed = 1000;
     d.maxReturnScanSpeed = flatbed ? 1200 : 1500;
     d.overlapCut = false;
@@ -148,29 +148,29 @@ std::vector<ModelData> BuildModels(const VariantSpec& spec, Prng& prng) {
   return models;
 }
 
-std::vector<InkData> BuildInks(const VariantSpec& spec) {
-  std::vector<Ink> inks = spec.slots;
+std::vector<InkData> BuildInks(const VariantDefinition& definition) {
+  std::vector<Ink> inks = definition.slots;
   std::sort(inks.begin(), inks.end());
   std::vector<InkData> list;
   for (Ink ink : inks) {
-    const InkSpec& s = InkSpecOf(ink);
+    const InkDefinition& s = InkDefinitionOf(ink);
     list.push_back({static_cast<int>(ink), s.name, s.shortName, s.light, s.dark, s.price, s.capacity});
   }
   return list;
 }
 
-std::vector<InkConfigData> BuildInkConfigs(const VariantSpec& spec) {
+std::vector<InkConfigData> BuildInkConfigs(const VariantDefinition& definition) {
   std::vector<InkConfigData> list;
-  for (size_t i = 0; i < spec.configs.size(); ++i) {
-    const InkConfigSpec& config = spec.configs[i];
-    InkConfigData d{static_cast<int>(i), config.name, spec.inkSet, EmptySlots()};
+  for (size_t i = 0; i < definition.configs.size(); ++i) {
+    const InkConfigDefinition& config = definition.configs[i];
+    InkConfigData d{static_cast<int>(i), config.name, definition.inkSet, EmptySlots()};
     const bool doubled = config.name[0] == "CMYK x2";
     const size_t copies = doubled ? 2 : 1;
     for (size_t copy = 0; copy < copies; ++copy) {
-      for (size_t slot = 0; slot < spec.slots.size(); ++slot) {
-        const Ink ink = spec.slots[slot];
+      for (size_t slot = 0; slot < definition.slots.size(); ++slot) {
+        const Ink ink = definition.slots[slot];
         if (std::find(config.inks.begin(), config.inks.end(), ink) != config.inks.end()) {
-          d.inks[copy * spec.slots.size() + slot] = ink;
+          d.inks[copy * definition.slots.size() + slot] = ink;
         }
       }
     }
@@ -179,10 +179,10 @@ std::vector<InkConfigData> BuildInkConfigs(const VariantSpec& spec) {
   return list;
 }
 
-std::vector<ResolutionData> BuildResolutions(const VariantSpec& spec) {
+std::vector<ResolutionData> BuildResolutions(const VariantDefinition& definition) {
   std::vector<ResolutionData> list;
-  for (size_t i = 0; i < spec.resolutions.size(); ++i) {
-    const Resolution& r = spec.resolutions[i];
+  for (size_t i = 0; i < definition.resolutions.size(); ++i) {
+    const Resolution& r = definition.resolutions[i];
     list.push_back({static_cast<int>(i),
                     SameInAll(std::to_string(r.scan) + " x " + std::to_string(r.feed) + " dpi"), r});
   }
@@ -203,7 +203,7 @@ std::string NozzleMask(int nozzles, int passes) {
   return mask;
 }
 
-std::vector<ModeData> BuildModes(const VariantSpec& spec) {
+std::vector<ModeData> BuildModes(const VariantDefinition& definition) {
   struct Shape {
     int passes;
     bool bidirectional;
@@ -211,25 +211,25 @@ std::vector<ModeData> BuildModes(const VariantSpec& spec) {
   const Shape shapes[] = {{2, true}, {4, true}, {4, false}, {6, true}, {8, true}, {8, false}, {12, true}, {16, false}};
   std::vector<ModeData> list;
   SlotList inks = EmptySlots();
-  for (size_t slot = 0; slot < spec.slots.size(); ++slot) inks[slot] = spec.slots[slot];
+  for (size_t slot = 0; slot < definition.slots.size(); ++slot) inks[slot] = definition.slots[slot];
   int index = 0;
   for (const Shape& shape : shapes) {
     ModeData d;
     d.index = index++;
     d.name = std::to_string(shape.passes) + " Pass " + (shape.bidirectional ? "Bi-Dir" : "Uni-Dir");
-    d.inkNum = static_cast<int>(spec.slots.size());
+    d.inkNum = static_cast<int>(definition.slots.size());
     d.inks = inks;
     const bool draft = shape.passes <= 2;
     d.bitsPerPixel = draft ? 1 : 2;
     d.dotType = draft ? 1 : 3;
-    d.dotSize = draft ? "L" : (spec.headType == "E3" ? "ML" : "SML");
+    d.dotSize = draft ? "L" : (definition.headType == "E3" ? "ML" : "SML");
     d.inkVolumeIndex = draft ? 0 : (shape.passes < 8 ? 1 : 2);
-    d.nozzleMask = NozzleMask(spec.nozzles, shape.passes);
+    d.nozzleMask = NozzleMask(definition.nozzles, shape.passes);
     d.passes = shape.passes;
     d.bidirectional = shape.bidirectional;
     d.pjlOption = "PASS=" + std::to_string(shape.passes) + ";DIRECTION=" + (shape.bidirectional ? "BI" : "UNI") +
                   ";DOT=" + (draft ? "FIXED" : "VSD3");
-    d.feedResolutionPerPass = spec.nozzleResolution;
+    d.feedResolutionPerPass = definition.nozzleResolution;
     d.nozzleMaskCount = 2;
     d.emptyPathLength = shape.bidirectional ? 0 : 50;
     d.additionalPrintingTime = shape.passes >= 12 ? 2 : 0;
@@ -238,7 +238,7 @@ std::vector<ModeData> BuildModes(const VariantSpec& spec) {
   return list;
 }
 
-std::vector<PassMaskData> BuildPassMasks(const VariantSpec& spec, const std::vector<ModeData>& modes) {
+std::vector<PassMaskData> BuildPassMasks(const VariantDefinition& definition, const std::vector<ModeData>& modes) {
   constexpr int kSize = 48;  // divisible by every pass count in use
   std::vector<PassMaskData> masks;
   for (const ModeData& mode : modes) {
@@ -252,7 +252,7 @@ std::vector<PassMaskData> BuildPassMasks(const VariantSpec& spec, const std::vec
       mask.width = kSize;
       mask.height = kSize;
       mask.passOfCell.resize(kSize * kSize);
-      Prng prng = Prng::ForName(spec.name + "/passmask", static_cast<uint64_t>(mask.index));
+      Prng prng = Prng::ForName(definition.name + "/passmask", static_cast<uint64_t>(mask.index));
       for (int y = 0; y < kSize; ++y) {
         for (int block = 0; block < kSize / mode.passes; ++block) {
           // Every run of `passes` cells in a row holds each pass once: a diagonal order for the
@@ -274,15 +274,15 @@ std::vector<PassMaskData> BuildPassMasks(const VariantSpec& spec, const std::vec
 }
 
 SeparationTableData DirectTable(int input, Ink ink, double peak) {
-  return {input, 0.0, peak, 1.0, 1.0, 1.0, 0, InkSpecOf(ink).shortName, static_cast<int>(ink), 1};
+  return {input, 0.0, peak, 1.0, 1.0, 1.0, 0, InkDefinitionOf(ink).shortName, static_cast<int>(ink), 1};
 }
 
-std::vector<SeparationData> BuildSeparations(const VariantSpec& spec) {
+std::vector<SeparationData> BuildSeparations(const VariantDefinition& definition) {
   std::vector<SeparationData> list;
   const std::vector<int> cmyk = {InkC, InkM, InkY, InkK};
-  if (!spec.sevenColour) {
-    SeparationData standard{0, SameInAll("CMYK"), {}, 0, spec.code + "_CMYK.ilt", cmyk};
-    SeparationData dense{1, HighDensity(), {}, 1, spec.code + "_CMYK_HD.ilt", cmyk};
+  if (!definition.sevenColour) {
+    SeparationData standard{0, SameInAll("CMYK"), {}, 0, definition.code + "_CMYK.ilt", cmyk};
+    SeparationData dense{1, HighDensity(), {}, 1, definition.code + "_CMYK_HD.ilt", cmyk};
     for (int channel = 0; channel < 4; ++channel) {
       standard.tables.push_back(DirectTable(channel, static_cast<Ink>(channel), 1.0));
       dense.tables.push_back(DirectTable(channel, static_cast<Ink>(channel), 0.85));
@@ -292,18 +292,18 @@ std::vector<SeparationData> BuildSeparations(const VariantSpec& spec) {
     return list;
   }
   // The light inks take the highlights of C and M: type 3 splits one input channel over two inks.
-  SeparationData split{0, LightInksAutomatic(), {}, 0, spec.code + "_CMYK_LIGHT.ilt", cmyk};
+  SeparationData split{0, LightInksAutomatic(), {}, 0, definition.code + "_CMYK_LIGHT.ilt", cmyk};
   split.tables.push_back({0, 0.180, 1.000, 1.000, 1.000, 1.000, 3, "C", InkC, 1});
   split.tables.push_back({0, 0.000, 0.350, 0.850, 0.700, 0.300, 3, "C", InkLc, 1});
   split.tables.push_back({1, 0.180, 1.000, 1.000, 1.000, 1.000, 3, "M", InkM, 1});
   split.tables.push_back({1, 0.000, 0.350, 0.850, 0.700, 0.300, 3, "M", InkLm, 1});
   split.tables.push_back(DirectTable(2, InkY, 1.0));
   split.tables.push_back(DirectTable(3, InkK, 1.0));
-  SeparationData plain{1, SameInAll("CMYK"), {}, 1, spec.code + "_CMYK.ilt", cmyk};
+  SeparationData plain{1, SameInAll("CMYK"), {}, 1, definition.code + "_CMYK.ilt", cmyk};
   for (int channel = 0; channel < 4; ++channel) plain.tables.push_back(DirectTable(channel, static_cast<Ink>(channel), 1.0));
   const Localized sixName =
-      JoinWithPlus({SameInAll("CMYK"), InkSpecOf(InkLc).name, InkSpecOf(InkLm).name});
-  SeparationData six{2, sixName, {}, 2, spec.code + "_CMYKLCLM.ilt", {InkC, InkM, InkY, InkK, InkLc, InkLm}};
+      JoinWithPlus({SameInAll("CMYK"), InkDefinitionOf(InkLc).name, InkDefinitionOf(InkLm).name});
+  SeparationData six{2, sixName, {}, 2, definition.code + "_CMYKLCLM.ilt", {InkC, InkM, InkY, InkK, InkLc, InkLm}};
   const Ink sixInks[] = {InkC, InkM, InkY, InkK, InkLc, InkLm};
   for (int channel = 0; channel < 6; ++channel) six.tables.push_back(DirectTable(channel, sixInks[channel], 1.0));
   list.push_back(split);
@@ -312,10 +312,10 @@ std::vector<SeparationData> BuildSeparations(const VariantSpec& spec) {
   return list;
 }
 
-std::vector<VControlData> BuildVControls(const VariantSpec& spec, Prng& prng) {
+std::vector<VControlData> BuildVControls(const VariantDefinition& definition, Prng& prng) {
   std::vector<VControlData> list;
   // One per resolution, and one more for the amplitude-modulated screens.
-  for (size_t i = 0; i <= spec.resolutions.size(); ++i) {
+  for (size_t i = 0; i <= definition.resolutions.size(); ++i) {
     const double shift = 0.02 * static_cast<double>(i);
     const std::array<double, 15> base = {0.000, 0.250 + shift, 0.507, 0.800, 1.000,   // small
                                          0.200, 0.550 + shift, 0.750, 0.950, 1.000,   // medium
@@ -330,11 +330,11 @@ std::vector<VControlData> BuildVControls(const VariantSpec& spec, Prng& prng) {
   return list;
 }
 
-std::vector<PatternData> BuildPatterns(const VariantSpec& spec) {
+std::vector<PatternData> BuildPatterns(const VariantDefinition& definition) {
   std::vector<PatternData> list;
   for (int i = 0; i < 6; ++i) {
     const int size = i < 4 ? 256 : 128;
-    list.push_back({i, size, size, spec.code + "_FM" + std::to_string(i + 1) + ".pat"});
+    list.push_back({i, size, size, definition.code + "_FM" + std::to_string(i + 1) + ".pat"});
   }
   return list;
 }
@@ -356,19 +356,19 @@ std::array<std::string, 9> BuildCommands() {
   };
 }
 
-std::vector<PrintChartData> BuildPrintCharts(const VariantSpec& spec, const std::vector<SeparationData>& separations) {
+std::vector<PrintChartData> BuildPrintCharts(const VariantDefinition& definition, const std::vector<SeparationData>& separations) {
   std::vector<PrintChartData> list;
   for (const SeparationData& separation : separations) {
     const std::string stem =
-        spec.code + "_" + (separation.inputInks.size() == 6 ? "CMYKLCLM" : "CMYK") + "_" + std::to_string(separation.index);
+        definition.code + "_" + (separation.inputInks.size() == 6 ? "CMYKLCLM" : "CMYK") + "_" + std::to_string(separation.index);
     list.push_back({separation.printChartIndex, stem + "_Calibration.tif", stem + "_InkLimit.tif",
                     stem + "_TestPrint.tif"});
   }
   return list;
 }
 
-std::vector<InkVolumeData> BuildInkVolumes(const VariantSpec& spec) {
-  const double scale = spec.headType == "E4" ? 0.8 : (spec.headType == "E3" ? 1.2 : 1.0);
+std::vector<InkVolumeData> BuildInkVolumes(const VariantDefinition& definition) {
+  const double scale = definition.headType == "E4" ? 0.8 : (definition.headType == "E3" ? 1.2 : 1.0);
   const auto volume = [scale](std::initializer_list<double> drops) {
     std::string text;
     for (double drop : drops) {
@@ -398,8 +398,8 @@ struct Recipe {
   int screen;
 };
 
-std::vector<Recipe> Recipes(const VariantSpec& spec) {
-  if (spec.sevenColour) {
+std::vector<Recipe> Recipes(const VariantDefinition& definition) {
+  if (definition.sevenColour) {
     // Ink configurations: 0 CMYK, 1 + light inks, 2 + light inks + white, 3 + white.
     // Separations: 0 CMYK with automatic light inks, 1 CMYK, 2 six channels.
     return {
@@ -411,7 +411,7 @@ std::vector<Recipe> Recipes(const VariantSpec& spec) {
   }
   // Ink configurations: 0 CMYK, 1 + white, 2 + white + varnish (E3: CMYK x2), 3 + varnish (E3: none).
   // Separations: 0 CMYK, 1 CMYK high density.
-  const int last = static_cast<int>(spec.configs.size()) - 1;
+  const int last = static_cast<int>(definition.configs.size()) - 1;
   return {
       {1, 0, 0, false, {0, 1}, 0, 1}, {1, 1, 1, false, {0, 1}, 0, 1}, {2, 1, 3, true, {0, 1}, 0, 1},
       {2, 2, 3, false, {0, 1}, 0, 1}, {2, 2, 4, true, {2}, 0, 1},     {3, 3, 4, true, {0, 1}, 0, 1},
@@ -457,8 +457,8 @@ CalibrationData Calibrate(const PrinterModel& model, const SeparationData& separ
   return d;
 }
 
-const ProfileSpec* FindProfile(const std::string& inkSet, const std::string& medium, const Resolution& resolution) {
-  for (const ProfileSpec& profile : Profiles()) {
+const ProfileDefinition* FindProfile(const std::string& inkSet, const std::string& medium, const Resolution& resolution) {
+  for (const ProfileDefinition& profile : Profiles()) {
     if (profile.inkSet == inkSet && profile.medium == medium && profile.resolution.scan == resolution.scan &&
         profile.resolution.feed == resolution.feed) {
       return &profile;
@@ -468,19 +468,19 @@ const ProfileSpec* FindProfile(const std::string& inkSet, const std::string& med
 }
 
 MediumData BuildMedium(const VariantData& variant, const std::string& english, int position) {
-  const VariantSpec& spec = *variant.spec;
-  const MediumSpec& medium = MediumByName(english);
+  const VariantDefinition& definition = *variant.definition;
+  const MediumDefinition& medium = MediumByName(english);
   const bool rigid = medium.kind == MediaKind::Rigid;
   const bool photo = english.find("Photo") != std::string::npos || english == "Canvas";
-  Prng prng = Prng::ForName(spec.name + "/medium/" + english);
+  Prng prng = Prng::ForName(definition.name + "/medium/" + english);
   MediumData d;
   d.name = medium.name;
   d.kind = medium.kind;
   d.thicknessMm = medium.thicknessMm;
 
-  const InkSetSpec& inkSet = InkSetByFolder(spec.inkSet);
+  const InkSetDefinition& inkSet = InkSetByFolder(definition.inkSet);
   int permissionIndex = 1;
-  const std::vector<Recipe> recipes = Recipes(spec);
+  const std::vector<Recipe> recipes = Recipes(definition);
   for (size_t r = 0; r < recipes.size(); ++r) {
     const Recipe& recipe = recipes[r];
     // Rigid media skip the 360 dpi draft; every medium keeps at least ten configurations.
@@ -512,11 +512,11 @@ MediumData BuildMedium(const VariantData& variant, const std::string& english, i
     }
     const Resolution& resolution = variant.resolutions[static_cast<size_t>(p.resolution)].resolution;
     const PrinterModel model(inkSet, medium, resolution);
-    Prng measurement = Prng::ForName(spec.name + "/calibration/" + english, static_cast<uint64_t>(p.index));
+    Prng measurement = Prng::ForName(definition.name + "/calibration/" + english, static_cast<uint64_t>(p.index));
     for (int input = 0; input < channels; ++input) p.calibration.push_back(Calibrate(model, separation, input, measurement));
     p.inkLimit = medium.inkLimit - (resolution.scan * resolution.feed > 720 * 1080 ? 20 : 0) - (channels == 6 ? 0 : 10);
     if (channels == 4) {
-      if (const ProfileSpec* profile = FindProfile(spec.inkSet, english, resolution)) p.printerProfile = profile->FileName();
+      if (const ProfileDefinition* profile = FindProfile(definition.inkSet, english, resolution)) p.printerProfile = profile->FileName();
     }
     const int passes = mode.passes;
     p.scanSpeed = std::clamp(1100 - 50 * passes, 250, variant.models[0].maxScanSpeed);
@@ -581,24 +581,24 @@ MediumData BuildMedium(const VariantData& variant, const std::string& english, i
 
 }  // namespace
 
-VariantData BuildVariant(const VariantSpec& spec) {
+VariantData BuildVariant(const VariantDefinition& definition) {
   VariantData v;
-  v.spec = &spec;
-  Prng prng = Prng::ForName(spec.name);
-  v.models = BuildModels(spec, prng);
-  v.inks = BuildInks(spec);
-  v.inkConfigs = BuildInkConfigs(spec);
-  v.resolutions = BuildResolutions(spec);
-  v.modes = BuildModes(spec);
-  v.separations = BuildSeparations(spec);
-  v.vcontrols = BuildVControls(spec, prng);
-  v.patterns = BuildPatterns(spec);
+  v.definition = &definition;
+  Prng prng = Prng::ForName(definition.name);
+  v.models = BuildModels(definition, prng);
+  v.inks = BuildInks(definition);
+  v.inkConfigs = BuildInkConfigs(definition);
+  v.resolutions = BuildResolutions(definition);
+  v.modes = BuildModes(definition);
+  v.separations = BuildSeparations(definition);
+  v.vcontrols = BuildVControls(definition, prng);
+  v.patterns = BuildPatterns(definition);
   v.commands = BuildCommands();
-  v.printCharts = BuildPrintCharts(spec, v.separations);
-  v.inkVolumes = BuildInkVolumes(spec);
+  v.printCharts = BuildPrintCharts(definition, v.separations);
+  v.inkVolumes = BuildInkVolumes(definition);
   v.firmwareUrl = FirmwareUrls();
-  v.passMasks = BuildPassMasks(spec, v.modes);
-  for (size_t i = 0; i < spec.media.size(); ++i) v.media.push_back(BuildMedium(v, spec.media[i], static_cast<int>(i)));
+  v.passMasks = BuildPassMasks(definition, v.modes);
+  for (size_t i = 0; i < definition.media.size(); ++i) v.media.push_back(BuildMedium(v, definition.media[i], static_cast<int>(i)));
   return v;
 }
 

@@ -186,7 +186,7 @@ struct PassMaskData {
 };
 
 struct VariantData {
-  const VariantSpec* spec;
+  const VariantDefinition* definition;
   std::vector<ModelData> models;
   std::vector<InkData> inks;
   std::vector<InkConfigData> inkConfigs;
@@ -204,6 +204,6 @@ struct VariantData {
 };
 
 // Builds the whole content of one variant, deterministically.
-VariantData BuildVariant(const VariantSpec& spec);
+VariantData BuildVariant(const VariantDefinition& definition);
 
 }  // namespace payloadgen

@@ -36,7 +36,7 @@ std::string Produce(const PayloadRow& row, const std::map<std::string, VariantDa
   const std::string stem = file.stem().string();
   if (extension == ".bmp") return WriteModelPicture();
   if (extension == ".icc") {
-    for (const ProfileSpec& profile : Profiles()) {
+    for (const ProfileDefinition& profile : Profiles()) {
       if (profile.stringId == row.stringId) return WriteColourProfile(profile);
     }
   }
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     const fs::path output(argv[1]);
     fs::remove_all(output / "payload");
     std::map<std::string, VariantData> variants;
-    for (const VariantSpec& spec : Variants()) variants.emplace(spec.name, BuildVariant(spec));
+    for (const VariantDefinition& definition : Variants()) variants.emplace(definition.name, BuildVariant(definition));
     for (const PayloadRow& row : PayloadRows()) {
       if (row.kind == "folder") {
         // The folder's text is the installer's path below the RIP ("Profiles\\Duravix v3\\...").
