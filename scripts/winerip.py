@@ -59,6 +59,7 @@ class WinePrefix:
     def __init__(self, path=None, keep=False):
         self.keep = keep
         self.path = pathlib.Path(path or tempfile.mkdtemp(prefix="duravix-wine-"))
+        self.path.mkdir(parents=True, exist_ok=True)
         self.env = dict(os.environ)
         self.env.update(
             WINEPREFIX=str(self.path),
