@@ -132,6 +132,10 @@ int ICommonIO::CheckVersion() {
   }
 }
 
+std::string ICommonIO::StampedVersion(int32_t versionNumber) const {
+  return versionNumber != 0 ? FormatVersionNumber(versionNumber) : FormatVersion(OwnVersion());
+}
+
 void ICommonIO::CreateRootElement(XmlWriter& writer, std::string_view version) const {
   writer.StartElement(RootElementName());
   writer.Attribute("strVersion", version.empty() ? FormatVersion(OwnVersion()) : std::string(version));

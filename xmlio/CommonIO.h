@@ -96,6 +96,10 @@ class ICommonIO {
   // else 0 (also when it does not load). Sets the version number from the document.
   int CheckVersion();
 
+  // The "strVersion" a save stamps for a document whose version number is `versionNumber`: its
+  // text form, or the own version when the number is 0.
+  std::string StampedVersion(int32_t versionNumber) const;
+
   // Starts the root element, carrying "strVersion" = `version` (the own version when empty).
   void CreateRootElement(XmlWriter& writer, std::string_view version = {}) const;
 

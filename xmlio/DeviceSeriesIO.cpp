@@ -61,8 +61,7 @@ bool DeviceSeriesIO::Write(deviceseries::DeviceSeriesModel& model) {
   Open();
   CheckVersion();
   holder_ = XmlDocumentHolder();
-  const std::string version = versionNumber_ != 0 ? FormatVersionNumber(versionNumber_) : FormatVersion(OwnVersion());
-  return Save(model, version);
+  return Save(model, StampedVersion(versionNumber_));
 }
 
 bool DeviceSeriesIO::Save(deviceseries::DeviceSeriesModel& model, std::string_view strVersion) {

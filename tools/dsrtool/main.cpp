@@ -86,9 +86,7 @@ int Merge(const std::string& installedPath, const std::string& packagePath, cons
     return Fail(output, error.what());
   }
   DeviceSeriesIO2 io(output);
-  const std::string version =
-      packageVersion != 0 ? xmlio::FormatVersionNumber(packageVersion) : xmlio::FormatVersion(io.OwnVersion());
-  if (!io.Save(package, version)) return Fail(output, io.LastError());
+  if (!io.Save(package, io.StampedVersion(packageVersion))) return Fail(output, io.LastError());
   return 0;
 }
 
