@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <utility>
 
@@ -74,8 +75,8 @@ const Localized& HighDensity() {
   return name;
 }
 
-// Rounded to three decimals, the precision of the documents; a zero is always +0, so that it is
-// written "0.000".
+// Rounded to three decimals, the precision of the documents. A zero is always +0, so that a small
+// negative value is written "0.000", not "-0.000".
 double Round3(double value) { return std::round(value * 1000.0) / 1000.0 + 0.0; }
 
 template <class T, class V>
