@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "xmlio/ElementValues.h"
+
 namespace payloadtest {
 
 namespace fs = std::filesystem;
@@ -163,9 +165,11 @@ inline std::vector<int> IntListOf(pugi::xml_node node, const char* name) {
 
 // The thirteen languages of a LocalizedString, in document order.
 inline const std::vector<std::string>& LanguageNames() {
-  static const std::vector<std::string> names = {
-      "English", "Chinese_Simplified", "Chinese_Traditional", "French", "German",  "Italian", "Japanese",
-      "Korean",  "Portuguese",         "Spanish",             "Russian", "Turkish", "Arabic"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    for (int language = 0; language < xmlio::kLanguageCount; ++language) list.emplace_back(xmlio::LanguageName(language));
+    return list;
+  }();
   return names;
 }
 

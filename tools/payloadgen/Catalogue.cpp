@@ -4,10 +4,6 @@
 
 namespace payloadgen {
 
-const std::array<const char*, kLanguageCount> kLanguageNames = {
-    "English", "Chinese_Simplified", "Chinese_Traditional", "French", "German",  "Italian", "Japanese",
-    "Korean",  "Portuguese",         "Spanish",             "Russian", "Turkish", "Arabic"};
-
 const char* const kDeviceFolder = "payload/Device";
 const char* const kProfileRoot = "payload/Profiles/Duravix v3";
 const char* const kProfileRootText = "Profiles\\Duravix v3";
@@ -22,7 +18,7 @@ Localized SameInAll(const std::string& text) {
 
 Localized JoinWithPlus(const std::vector<Localized>& parts) {
   Localized result;
-  for (int language = 0; language < kLanguageCount; ++language) {
+  for (int language = 0; language < xmlio::kLanguageCount; ++language) {
     for (size_t i = 0; i < parts.size(); ++i) {
       if (i > 0) result[language] += " + ";
       result[language] += parts[i][language];
@@ -32,10 +28,10 @@ Localized JoinWithPlus(const std::vector<Localized>& parts) {
 }
 
 Localized FirmwareUrls() {
-  static const char* const kCodes[kLanguageCount] = {"en", "zh-cn", "zh-tw", "fr", "de", "it", "ja",
+  static const char* const kCodes[xmlio::kLanguageCount] = {"en", "zh-cn", "zh-tw", "fr", "de", "it", "ja",
                                                      "ko", "pt",    "es",    "ru", "tr", "ar"};
   Localized urls;
-  for (int language = 0; language < kLanguageCount; ++language) {
+  for (int language = 0; language < xmlio::kLanguageCount; ++language) {
     urls[language] = std::string("https://support.duravix.example/") + kCodes[language] + "/firmware/v3/";
   }
   return urls;

@@ -1,4 +1,4 @@
-// The fixed data of the package: languages, media and their names in thirteen languages, inks, ink
+// The fixed data of the package: media and their names in thirteen languages, inks, ink
 // sets, the five printer variants, the fifty colour profiles and the installer's PayloadTable.
 #pragma once
 
@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "xmlio/ElementValues.h"
+
 namespace payloadgen {
 
-constexpr int kLanguageCount = 13;
-
-// Element names of the thirteen languages of a LocalizedString, in document order.
-extern const std::array<const char*, kLanguageCount> kLanguageNames;
-
-// Thirteen texts in the language order above; [0] is English.
-using Localized = std::array<std::string, kLanguageCount>;
+// Thirteen texts in the format's language order; [0] is English.
+using Localized = xmlio::LocalizedString;
 
 // The same text in all thirteen languages.
 Localized SameInAll(const std::string& text);

@@ -3,54 +3,53 @@
 #include <algorithm>
 
 #include "Documents.h"
-#include "XmlOut.h"
+#include "VendorLayout.h"
+#include "xmlio/ElementValues.h"
 
 namespace payloadgen {
 
 std::string WriteMediaDocument(const VariantData& v) {
-  XmlOut xml;
-  xml.Open("MediaResourceTable", {{"strVersion", kDocumentVersion},
-                                  {"strDeviceSeries", v.definition->name},
-                                  {"strInkSet", v.definition->inkSet},
-                                  {"nMediaCount", FormatInteger(static_cast<long long>(v.media.size()))}});
-  for (size_t i = 0; i < v.media.size(); ++i) {
-    const MediumData& m = v.media[i];
-    xml.Open("Media", {{"nIndex", FormatInteger(static_cast<long long>(i))}});
-    xml.Open("strMediaName");
-    for (int language = 0; language < kLanguageCount; ++language) {
-      xml.Leaf(kLanguageNames[static_cast<size_t>(language)], m.name[static_cast<size_t>(language)]);
-    }
-    xml.Close();
-    xml.Leaf("strMediaKind", m.kind == MediaKind::Rigid ? "Rigid" : "Roll");
-    xml.Real("flThickness_mm", m.thicknessMm);
-    xml.Integer("nDefaultLevel", m.defaultLevel);
-    xml.Integer("nDryTime", m.dryTime);
-    xml.Integer("nVacuumPower", m.vacuumPower);
-    xml.Integer("eHeadHeight", m.headHeight);
-    xml.Integer("nPreHeater", m.preHeater);
-    xml.Integer("nPrintHeater", m.printHeater);
-    xml.Integer("nDryHeater", m.dryHeater);
-    xml.Integer("nInputRoute", m.inputRoute);
-    xml.Integer("nMediaAttribute", m.mediaAttribute);
-    xml.Integer("nPermissionSetCount", static_cast<long long>(m.permissions.size()));
+  const deviceseries::RecordArray<deviceseries::MediaInfo>& media = v.description.aMediaInfoList;
+  xmlio::StringSink compact;
+  xmlio::XmlWriter xml(compact);
+  xml.Declaration();
+  xml.StartElement("MediaResourceTable");
+  xml.Attribute("strVersion", kDocumentVersion);
+  xml.Attribute("strDeviceSeries", v.definition->name);
+  xml.Attribute("strInkSet", v.definition->inkSet);
+  xmlio::WriteIntegerAttribute(xml, "nMediaCount", media.GetSize());
+  for (int32_t i = 0; i < media.GetSize(); ++i) {
+    const deviceseries::MediaInfo& m = media[i];
+    const MediumDefinition& medium = MediumByName(v.definition->media[static_cast<size_t>(i)]);
+    xml.StartElement("Media");
+    xmlio::WriteIntegerAttribute(xml, "nIndex", i);
+    xmlio::WriteLocalizedString(xml, "strMediaName", m.strMediaName);
+    xmlio::WriteText(xml, "strMediaKind", medium.kind == MediaKind::Rigid ? "Rigid" : "Roll");
+    xmlio::WriteReal(xml, "flThickness_mm", medium.thicknessMm);
+    xmlio::WriteInteger(xml, "nDefaultLevel", m.nDefaultLevel);
+    xmlio::WriteInteger(xml, "nDryTime", m.nDryTime);
+    xmlio::WriteInteger(xml, "nVacuumPower", m.nVacuumPower);
+    xmlio::WriteInteger(xml, "eHeadHeight", m.eHeadHeight);
+    xmlio::WriteInteger(xml, "nPreHeater", m.nPreHeater);
+    xmlio::WriteInteger(xml, "nPrintHeater", m.nPrintHeater);
+    xmlio::WriteInteger(xml, "nDryHeater", m.nDryHeater);
+    xmlio::WriteInteger(xml, "nInputRoute", m.nInputRoute);
+    xmlio::WriteInteger(xml, "nMediaAttribute", m.nMediaAttribute);
+    xmlio::WriteInteger(xml, "nPermissionSetCount", m.aPermissionSetList.GetSize());
     std::vector<std::string> profiles;
-    for (const PermissionData& p : m.permissions) {
-      if (!p.printerProfile.empty() &&
-          std::find(profiles.begin(), profiles.end(), p.printerProfile) == profiles.end()) {
-        profiles.push_back(p.printerProfile);
+    for (const deviceseries::PermissionSet& p : m.aPermissionSetList) {
+      if (!p.strPrinterProfile.empty() && std::find(profiles.begin(), profiles.end(), p.strPrinterProfile) == profiles.end()) {
+        profiles.push_back(p.strPrinterProfile);
       }
     }
-    if (profiles.empty()) {
-      xml.Leaf("aProfileList", "");
-    } else {
-      xml.Open("aProfileList");
-      for (const std::string& profile : profiles) xml.Leaf("strPrinterProfile", profile);
-      xml.Close();
-    }
-    xml.Close();
+    xml.StartElement("aProfileList");
+    for (const std::string& profile : profiles) xmlio::WriteText(xml, "strPrinterProfile", profile);
+    xml.EndElement();
+    xml.EndElement();
   }
-  xml.Close();
-  return xml.Finish();
+  xml.EndElement();
+  xml.Finish();
+  return IndentLikeVendorTools(compact.text);
 }
 
 }  // namespace payloadgen

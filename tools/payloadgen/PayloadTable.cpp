@@ -2,7 +2,7 @@
 #include <stdexcept>
 
 #include "Documents.h"
-#include "XmlOut.h"
+#include "xmlio/Values.h"
 
 namespace payloadgen {
 
@@ -24,8 +24,8 @@ std::string CsvField(const std::string& text) {
 std::string WritePayloadTable() {
   std::string out = "step,kind,string_id,text,bin_id,file\n";
   for (const PayloadRow& row : PayloadRows()) {
-    out += FormatInteger(row.step) + "," + row.kind + "," + FormatInteger(row.stringId) + "," + CsvField(row.text) +
-           "," + (row.binId ? FormatInteger(row.binId) : std::string()) + "," + CsvField(row.file) + "\n";
+    out += xmlio::FormatInteger(row.step) + "," + row.kind + "," + xmlio::FormatInteger(row.stringId) + "," + CsvField(row.text) +
+           "," + (row.binId ? xmlio::FormatInteger(row.binId) : std::string()) + "," + CsvField(row.file) + "\n";
   }
   return out;
 }

@@ -2,14 +2,37 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
+#include <initializer_list>
+#include <new>
+#include <utility>
 
+#include "PrinterModel.h"
 #include "Prng.h"
-#include "XmlOut.h"
+#include "xmlio/Values.h"
 
 namespace payloadgen {
 
 namespace {
+
+using deviceseries::CalibrationInfo;
+using deviceseries::DeviceSeriesModel;
+using deviceseries::InkConfigInfo;
+using deviceseries::InkInfo;
+using deviceseries::InkVolumeInfo;
+using deviceseries::MediaInfo;
+using deviceseries::ModeInfo;
+using deviceseries::ModelInfo;
+using deviceseries::PatternInfo;
+using deviceseries::PermissionSet;
+using deviceseries::PrintChartFileInfoSet;
+using deviceseries::QualityInfo;
+using deviceseries::RecordArray;
+using deviceseries::ResolutionInfo;
+using deviceseries::SeparationInfo;
+using deviceseries::SeparationTable;
+using deviceseries::VControlPoint;
+
+using IndexSlots = std::array<int32_t, 24>;  // -1 marks an empty slot
 
 // Quality levels of the media, with their names in the thirteen languages.
 const std::array<Localized, 4>& QualityNames() {
@@ -52,7 +75,21 @@ const Localized& HighDensity() {
   return name;
 }
 
-double Round3(double value) { return std::round(value * 1000.0) / 1000.0; }
+// Rounded to three decimals, the precision of the documents. A zero is always +0, so that a small
+// negative value is written "0.000", not "-0.000".
+double Round3(double value) { return std::round(value * 1000.0) / 1000.0 + 0.0; }
+
+template <class T, class V>
+void Add(RecordArray<T>& list, V&& value) {
+  if (list.Append(std::forward<V>(value)) < 0) throw std::bad_alloc();
+}
+
+template <class T>
+RecordArray<T> ListOf(std::initializer_list<T> values) {
+  RecordArray<T> list;
+  for (const T& value : values) Add(list, value);
+  return list;
+}
 
 std::string HexDigits(Prng& prng, int count) {
   static const char kHex[] = "0123456789ABCDEF";
@@ -70,123 +107,119 @@ std::vector<Ink> ModelSlots(const VariantDefinition& definition, const ModelDefi
   return slots;
 }
 
-SlotList EmptySlots() {
-  SlotList slots;
+IndexSlots EmptySlots() {
+  IndexSlots slots;
   slots.fill(-1);
   return slots;
 }
 
-std::vector<ModelData> BuildModels(const VariantDefinition& definition, Prng& prng) {
-  std::vector<ModelData> models;
+void BuildModels(const VariantDefinition& definition, Prng& prng, RecordArray<ModelInfo>& models) {
   for (const ModelDefinition& model : definition.models) {
-    ModelData d;
+    ModelInfo d;
     const bool flatbed = model.lengthMm > 0.0;
-    d.longName = definition.name + " " + model.number;
-    d.mibName = "DRX-" + definition.code.substr(3) + "-" + model.number;
-    d.folderName = kFamilyFolder;
-    d.maxWidth = model.widthMm;
-    d.maxLength = model.lengthMm;
+    d.strLongModelName = definition.name + " " + model.number;
+    d.strMIBModelName = "DRX-" + definition.code.substr(3) + "-" + model.number;
+    d.strFolderName = kFamilyFolder;
+    d.dMaxWidth = model.widthMm;
+    d.dMaxLength = model.lengthMm;
     const std::vector<Ink> slots = ModelSlots(definition, model);
-    d.headNum = static_cast<int>((slots.size() + 1) / 2);  // two channels per head
-    d.headPosition = EmptySlots();
-    d.defaultInk = EmptySlots();
+    d.nHeadNum = static_cast<int32_t>((slots.size() + 1) / 2);  // two channels per head
+    d.nHeadPositionIndex = EmptySlots();
+    d.nDefaultInkIndex = EmptySlots();
     for (size_t i = 0; i < slots.size(); ++i) {
-      d.headPosition[i] = static_cast<int>(i / 2);
-      d.defaultInk[i] = slots[i];
+      d.nHeadPositionIndex[i] = static_cast<int32_t>(i / 2);
+      d.nDefaultInkIndex[i] = slots[i];
     }
-    d.cutFeature = false;
-    d.heaterFeature = flatbed ? 0 : 1;
-    d.headHeightMask = 7;
-    d.staticStatus = "1000:Ready;1001:Printing;1002:Paused;1003:Cleaning;2001:Cover open;2002:Ink low;"
-                     "2003:Ink end;3001:UV lamp error;3002:Head temperature error";
-    d.staticExtraStatus = flatbed ? "4001:Vacuum table off;4002:Origin sensor" : "";
-    d.activeStatus = "@PJL INFO STATUS";
-    d.ppdFile = definition.code + ".PPD";
-    d.cropMargin = 5.0;
-    d.cropSize = 0.5;
-    d.pageSpace = flatbed ? 0.0 : 10.0;
-    d.leftMargin = 5.0;
-    d.rightMargin = 5.0;
-    d.topMargin = flatbed ? 5.0 : 0.0;
-    d.bottomMargin = flatbed ? 5.0 : 0.0;
-    d.bmpFile = std::string(kFamilyFolder) + ".bmp";
-    d.maxCutSpeed = 60;
-    d.extension = HexDigits(prng, 260);
-    d.minPageInterval = 0;
-    d.maxPageInterval = flatbed ? 0 : 200;
-    d.minScanSpeed = 250;
-    d.maxScanSpeed = definition.headType == "E4" ? 1200 : 1000;
-    d.minFeedSpeed = 1;
-    d.maxFeedSpeed = 50;
-    d.minPreHeater = 30;
-    d.maxPreHeater = 45;
-    d.minHeater = 30;
-    d.maxHeater = 45;
-    d.minDrier = 0;
-    d.maxDrier = 0;
-    d.minFeedCalibration = -2.0;
-    d.maxFeedCalibration = 2.0;
-    d.minCutForce = 30;
-    d.maxCutForce = 300;
-    d.maxCutOffset = 1.5;
-    d.getMethodType = 1;
-    d.scanSpeedType = 1;
-    d.dllName = "DrxV3Io.dll";
-    d.driverName = "Duravix v3 Series";
-    d.requiredFirmware = definition.requiredFirmware;
-    d.recommendedFirmware = definition.recommendedFirmware;
-    d.nozzleCount = definition.nozzles;
-    d.nozzleResolution = definition.nozzleResolution;
-    d.minReturnScanSpeed = 1000;
-    d.maxReturnScanSpeed = flatbed ? 1200 : 1500;
-    d.overlapCut = false;
-    d.uvLampCount = 2;
-    d.hBridge = flatbed;
-    d.halfCutFeature = false;
-    models.push_back(d);
+    d.bCutFeature = false;
+    d.nHeaterFeature = flatbed ? 0 : 1;
+    d.nHeadHeightMask = 7;
+    d.strStaticStatus = "1000:Ready;1001:Printing;1002:Paused;1003:Cleaning;2001:Cover open;2002:Ink low;"
+                        "2003:Ink end;3001:UV lamp error;3002:Head temperature error";
+    d.strStaticExtraStatus = flatbed ? "4001:Vacuum table off;4002:Origin sensor" : "";
+    d.strActiveStatus = "@PJL INFO STATUS";
+    d.strPPDFile = definition.code + ".PPD";
+    d.dCropMargin_mm = 5.0;
+    d.dCropSize_mm = 0.5;
+    d.dPageSpace_mm = flatbed ? 0.0 : 10.0;
+    d.dHWLeftMargin_mm = 5.0;
+    d.dHWRightMargin_mm = 5.0;
+    d.dHWTopMargin_mm = flatbed ? 5.0 : 0.0;
+    d.dHWBottomMargin_mm = flatbed ? 5.0 : 0.0;
+    d.strBMPFileName = std::string(kFamilyFolder) + ".bmp";
+    d.nMaxCutSpeed = 60;
+    d.strExtension = HexDigits(prng, 260);
+    d.nMinimumPageInterval_mm = 0;
+    d.nMaximumPageInterval_mm = flatbed ? 0 : 200;
+    d.nMinimumScanSpeed = 250;
+    d.nMaximumScanSpeed = definition.headType == "E4" ? 1200 : 1000;
+    d.nMinimumFeedSpeed = 1;
+    d.nMaximumFeedSpeed = 50;
+    d.nMinimumPreHeaterTemperature = 30;
+    d.nMaximumPreHeaterTemperature = 45;
+    d.nMinimumHeaterTemperature = 30;
+    d.nMaximumHeaterTemperature = 45;
+    d.nMinimumDrierTemperature = 0;
+    d.nMaximumDrierTemperature = 0;
+    d.dMinimumFeedCalibration_mm = -2.0;
+    d.dMaximumFeedCalibration_mm = 2.0;
+    d.nMinimumCutForce = 30;
+    d.nMaximumCutForce = 300;
+    d.flMaximumCutOffset = 1.5f;
+    d.nGetMethodType = 1;
+    d.nScanSpeedType = 1;
+    d.strDllName = "DrxV3Io.dll";
+    d.strDriverName = "Duravix v3 Series";
+    d.strRequiredFirmwareVersion = definition.requiredFirmware;
+    d.strRecommendedFirmwareVersion = definition.recommendedFirmware;
+    d.nNozzleCountPerHeadColumn = definition.nozzles;
+    d.flNozzleResolution = static_cast<float>(definition.nozzleResolution);
+    d.nMinimumReturnScanSpeed = 1000;
+    d.nMaximumReturnScanSpeed = flatbed ? 1200 : 1500;
+    d.bOverlapCutPerCutPath = false;
+    d.nUVLampCount = 2;
+    d.bHBridgeFeature = flatbed;
+    d.bHalfCutFeature = false;
+    Add(models, std::move(d));
   }
-  return models;
 }
 
-std::vector<InkData> BuildInks(const VariantDefinition& definition) {
+void BuildInks(const VariantDefinition& definition, RecordArray<InkInfo>& list) {
   std::vector<Ink> inks = definition.slots;
   std::sort(inks.begin(), inks.end());
-  std::vector<InkData> list;
+  const auto colour = [](const std::array<int, 3>& rgb) {
+    return deviceseries::RGBColor{static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]), static_cast<uint8_t>(rgb[2])};
+  };
   for (Ink ink : inks) {
     const InkDefinition& s = InkDefinitionOf(ink);
-    list.push_back({static_cast<int>(ink), s.name, s.shortName, s.light, s.dark, s.price, s.capacity});
+    Add(list, InkInfo{static_cast<int32_t>(ink), s.name, s.shortName, colour(s.light), colour(s.dark),
+                      static_cast<float>(s.price), s.capacity});
   }
-  return list;
 }
 
-std::vector<InkConfigData> BuildInkConfigs(const VariantDefinition& definition) {
-  std::vector<InkConfigData> list;
+void BuildInkConfigs(const VariantDefinition& definition, RecordArray<InkConfigInfo>& list) {
   for (size_t i = 0; i < definition.configs.size(); ++i) {
     const InkConfigDefinition& config = definition.configs[i];
-    InkConfigData d{static_cast<int>(i), config.name, definition.inkSet, EmptySlots()};
+    InkConfigInfo d{static_cast<int32_t>(i), config.name, definition.inkSet, EmptySlots()};
     const bool doubled = config.name[0] == "CMYK x2";
     const size_t copies = doubled ? 2 : 1;
     for (size_t copy = 0; copy < copies; ++copy) {
       for (size_t slot = 0; slot < definition.slots.size(); ++slot) {
         const Ink ink = definition.slots[slot];
         if (std::find(config.inks.begin(), config.inks.end(), ink) != config.inks.end()) {
-          d.inks[copy * definition.slots.size() + slot] = ink;
+          d.nInkIndexList[copy * definition.slots.size() + slot] = ink;
         }
       }
     }
-    list.push_back(d);
+    Add(list, std::move(d));
   }
-  return list;
 }
 
-std::vector<ResolutionData> BuildResolutions(const VariantDefinition& definition) {
-  std::vector<ResolutionData> list;
+void BuildResolutions(const VariantDefinition& definition, RecordArray<ResolutionInfo>& list) {
   for (size_t i = 0; i < definition.resolutions.size(); ++i) {
     const Resolution& r = definition.resolutions[i];
-    list.push_back({static_cast<int>(i),
-                    SameInAll(std::to_string(r.scan) + " x " + std::to_string(r.feed) + " dpi"), r});
+    Add(list, ResolutionInfo{static_cast<int32_t>(i), SameInAll(std::to_string(r.scan) + " x " + std::to_string(r.feed) + " dpi"),
+                             static_cast<float>(r.scan), static_cast<float>(r.feed)});
   }
-  return list;
 }
 
 std::string NozzleMask(int nozzles, int passes) {
@@ -203,68 +236,66 @@ std::string NozzleMask(int nozzles, int passes) {
   return mask;
 }
 
-std::vector<ModeData> BuildModes(const VariantDefinition& definition) {
-  struct Shape {
-    int passes;
-    bool bidirectional;
-  };
-  const Shape shapes[] = {{2, true}, {4, true}, {4, false}, {6, true}, {8, true}, {8, false}, {12, true}, {16, false}};
-  std::vector<ModeData> list;
-  SlotList inks = EmptySlots();
+// The eight print modes of every variant, by nModeIndex: passes per line and print direction.
+struct ModeShape {
+  int passes;
+  bool bidirectional;
+};
+constexpr ModeShape kModeShapes[] = {{2, true}, {4, true}, {4, false}, {6, true}, {8, true}, {8, false}, {12, true}, {16, false}};
+
+void BuildModes(const VariantDefinition& definition, RecordArray<ModeInfo>& list) {
+  IndexSlots inks = EmptySlots();
   for (size_t slot = 0; slot < definition.slots.size(); ++slot) inks[slot] = definition.slots[slot];
-  int index = 0;
-  for (const Shape& shape : shapes) {
-    ModeData d;
-    d.index = index++;
-    d.name = std::to_string(shape.passes) + " Pass " + (shape.bidirectional ? "Bi-Dir" : "Uni-Dir");
-    d.inkNum = static_cast<int>(definition.slots.size());
-    d.inks = inks;
+  int32_t index = 0;
+  for (const ModeShape& shape : kModeShapes) {
+    ModeInfo d;
+    d.nModeIndex = index++;
+    d.strModeName = std::to_string(shape.passes) + " Pass " + (shape.bidirectional ? "Bi-Dir" : "Uni-Dir");
+    d.nInkNum = static_cast<int32_t>(definition.slots.size());
+    d.nInkIndexList = inks;
     const bool draft = shape.passes <= 2;
-    d.bitsPerPixel = draft ? 1 : 2;
-    d.dotType = draft ? 1 : 3;
-    d.dotSize = draft ? "L" : (definition.headType == "E3" ? "ML" : "SML");
-    d.inkVolumeIndex = draft ? 0 : (shape.passes < 8 ? 1 : 2);
-    d.nozzleMask = NozzleMask(definition.nozzles, shape.passes);
-    d.passes = shape.passes;
-    d.bidirectional = shape.bidirectional;
-    d.pjlOption = "PASS=" + std::to_string(shape.passes) + ";DIRECTION=" + (shape.bidirectional ? "BI" : "UNI") +
-                  ";DOT=" + (draft ? "FIXED" : "VSD3");
-    d.feedResolutionPerPass = definition.nozzleResolution;
-    d.nozzleMaskCount = 2;
-    d.emptyPathLength = shape.bidirectional ? 0 : 50;
-    d.additionalPrintingTime = shape.passes >= 12 ? 2 : 0;
-    list.push_back(d);
+    d.nBitsPerPixel = draft ? 1 : 2;
+    d.nDotType = draft ? 1 : 3;
+    d.strDotSize = draft ? "L" : (definition.headType == "E3" ? "ML" : "SML");
+    d.nInkVolumeIndex = draft ? 0 : (shape.passes < 8 ? 1 : 2);
+    d.strNozzleMask = NozzleMask(definition.nozzles, shape.passes);
+    d.nPassesPerLine = shape.passes;
+    d.strPJLOption = "PASS=" + std::to_string(shape.passes) + ";DIRECTION=" + (shape.bidirectional ? "BI" : "UNI") +
+                     ";DOT=" + (draft ? "FIXED" : "VSD3");
+    d.flFeedResolutionPerPass = static_cast<float>(definition.nozzleResolution);
+    d.nNozzleMaskCount = 2;
+    d.nEmptyPathLength = shape.bidirectional ? 0 : 50;
+    d.nAdditionalPrintingTime = shape.passes >= 12 ? 2 : 0;
+    Add(list, std::move(d));
   }
-  return list;
 }
 
-std::vector<PassMaskData> BuildPassMasks(const VariantDefinition& definition, const std::vector<ModeData>& modes) {
+std::vector<PassMaskData> BuildPassMasks(const VariantDefinition& definition, const RecordArray<ModeInfo>& modes) {
   constexpr int kSize = 48;  // divisible by every pass count in use
   std::vector<PassMaskData> masks;
-  for (const ModeData& mode : modes) {
+  for (const ModeInfo& mode : modes) {
+    const int passes = mode.nPassesPerLine;
     for (int feathered = 0; feathered < 2; ++feathered) {
       PassMaskData mask;
-      mask.index = mode.index * 2 + feathered;
-      mask.name = mode.name + (feathered ? " Feather" : "");
-      mask.passes = mode.passes;
-      mask.bidirectional = mode.bidirectional;
+      mask.index = mode.nModeIndex * 2 + feathered;
+      mask.name = mode.strModeName + (feathered ? " Feather" : "");
+      mask.passes = passes;
+      mask.bidirectional = kModeShapes[mode.nModeIndex].bidirectional;
       mask.feathered = feathered != 0;
       mask.width = kSize;
       mask.height = kSize;
       mask.passOfCell.resize(kSize * kSize);
       Prng prng = Prng::ForName(definition.name + "/passmask", static_cast<uint64_t>(mask.index));
       for (int y = 0; y < kSize; ++y) {
-        for (int block = 0; block < kSize / mode.passes; ++block) {
+        for (int block = 0; block < kSize / passes; ++block) {
           // Every run of `passes` cells in a row holds each pass once: a diagonal order for the
           // plain masks, a shuffled one for the feathered masks.
-          std::vector<uint8_t> order(static_cast<size_t>(mode.passes));
-          for (int p = 0; p < mode.passes; ++p) order[p] = static_cast<uint8_t>((p + 3 * y) % mode.passes);
+          std::vector<uint8_t> order(static_cast<size_t>(passes));
+          for (int p = 0; p < passes; ++p) order[p] = static_cast<uint8_t>((p + 3 * y) % passes);
           if (feathered) {
-            for (int i = mode.passes - 1; i > 0; --i) std::swap(order[i], order[prng.Between(0, i)]);
+            for (int i = passes - 1; i > 0; --i) std::swap(order[i], order[prng.Between(0, i)]);
           }
-          for (int p = 0; p < mode.passes; ++p) {
-            mask.passOfCell[static_cast<size_t>(y * kSize + block * mode.passes + p)] = order[p];
-          }
+          for (int p = 0; p < passes; ++p) mask.passOfCell[static_cast<size_t>(y * kSize + block * passes + p)] = order[p];
         }
       }
       masks.push_back(std::move(mask));
@@ -273,118 +304,151 @@ std::vector<PassMaskData> BuildPassMasks(const VariantDefinition& definition, co
   return masks;
 }
 
-SeparationTableData DirectTable(int input, Ink ink, double peak) {
-  return {input, 0.0, peak, 1.0, 1.0, 1.0, 0, InkDefinitionOf(ink).shortName, static_cast<int>(ink), 1};
+// Separation types of the delivered documents; neither carries an output table.
+constexpr int32_t kDirect = 0;
+constexpr int32_t kLightDarkSplit = 3;
+
+SeparationTable Table(int32_t input, double start, double peak, double max, double end, double endMax, int32_t type, Ink ink) {
+  SeparationTable table;
+  table.nInputChannelNum = input;
+  table.dStart = start;
+  table.dPeak = peak;
+  table.dMax = max;
+  table.dEnd = end;
+  table.dEndMax = endMax;
+  table.eType = type;
+  table.strInputChannel = InkDefinitionOf(ink).shortName;
+  table.nInkIndex = ink;
+  table.nHeadCount = 1;
+  return table;
 }
 
-std::vector<SeparationData> BuildSeparations(const VariantDefinition& definition) {
-  std::vector<SeparationData> list;
-  const std::vector<int> cmyk = {InkC, InkM, InkY, InkK};
+SeparationTable DirectTable(int32_t input, Ink ink, double peak) { return Table(input, 0.0, peak, 1.0, 1.0, 1.0, kDirect, ink); }
+
+// A table of the input channel `input`, named by its dark ink, that gives `ink` its share of the channel.
+SeparationTable SplitTable(int32_t input, Ink dark, Ink ink, double start, double peak, double max, double end, double endMax) {
+  SeparationTable table = Table(input, start, peak, max, end, endMax, kLightDarkSplit, ink);
+  table.strInputChannel = InkDefinitionOf(dark).shortName;
+  return table;
+}
+
+SeparationInfo Separation(int32_t index, const Localized& name, const std::string& inkLimitFile, std::vector<SeparationTable> tables,
+                          std::initializer_list<int32_t> inputInks) {
+  SeparationInfo separation;
+  separation.nSeparationIndex = index;
+  separation.strSeparationName = name;
+  separation.nOutputChannel = static_cast<int32_t>(tables.size());
+  for (SeparationTable& table : tables) Add(separation.aSeparationTableList, std::move(table));
+  separation.nPrintChartFileInfoIndex = index;
+  separation.strInkLimitTableFile = inkLimitFile;
+  separation.anInputChannelInkIndexList = ListOf<int32_t>(inputInks);
+  return separation;
+}
+
+void BuildSeparations(const VariantDefinition& definition, RecordArray<SeparationInfo>& list) {
   if (!definition.sevenColour) {
-    SeparationData standard{0, SameInAll("CMYK"), {}, 0, definition.code + "_CMYK.ilt", cmyk};
-    SeparationData dense{1, HighDensity(), {}, 1, definition.code + "_CMYK_HD.ilt", cmyk};
-    for (int channel = 0; channel < 4; ++channel) {
-      standard.tables.push_back(DirectTable(channel, static_cast<Ink>(channel), 1.0));
-      dense.tables.push_back(DirectTable(channel, static_cast<Ink>(channel), 0.85));
+    std::vector<SeparationTable> standard, dense;
+    for (int32_t channel = 0; channel < 4; ++channel) {
+      standard.push_back(DirectTable(channel, static_cast<Ink>(channel), 1.0));
+      dense.push_back(DirectTable(channel, static_cast<Ink>(channel), 0.85));
     }
-    list.push_back(standard);
-    list.push_back(dense);
-    return list;
+    Add(list, Separation(0, SameInAll("CMYK"), definition.code + "_CMYK.ilt", standard, {InkC, InkM, InkY, InkK}));
+    Add(list, Separation(1, HighDensity(), definition.code + "_CMYK_HD.ilt", dense, {InkC, InkM, InkY, InkK}));
+    return;
   }
   // The light inks take the highlights of C and M: type 3 splits one input channel over two inks.
-  SeparationData split{0, LightInksAutomatic(), {}, 0, definition.code + "_CMYK_LIGHT.ilt", cmyk};
-  split.tables.push_back({0, 0.180, 1.000, 1.000, 1.000, 1.000, 3, "C", InkC, 1});
-  split.tables.push_back({0, 0.000, 0.350, 0.850, 0.700, 0.300, 3, "C", InkLc, 1});
-  split.tables.push_back({1, 0.180, 1.000, 1.000, 1.000, 1.000, 3, "M", InkM, 1});
-  split.tables.push_back({1, 0.000, 0.350, 0.850, 0.700, 0.300, 3, "M", InkLm, 1});
-  split.tables.push_back(DirectTable(2, InkY, 1.0));
-  split.tables.push_back(DirectTable(3, InkK, 1.0));
-  SeparationData plain{1, SameInAll("CMYK"), {}, 1, definition.code + "_CMYK.ilt", cmyk};
-  for (int channel = 0; channel < 4; ++channel) plain.tables.push_back(DirectTable(channel, static_cast<Ink>(channel), 1.0));
-  const Localized sixName =
-      JoinWithPlus({SameInAll("CMYK"), InkDefinitionOf(InkLc).name, InkDefinitionOf(InkLm).name});
-  SeparationData six{2, sixName, {}, 2, definition.code + "_CMYKLCLM.ilt", {InkC, InkM, InkY, InkK, InkLc, InkLm}};
+  const std::vector<SeparationTable> split = {
+      SplitTable(0, InkC, InkC, 0.180, 1.000, 1.000, 1.000, 1.000), SplitTable(0, InkC, InkLc, 0.000, 0.350, 0.850, 0.700, 0.300),
+      SplitTable(1, InkM, InkM, 0.180, 1.000, 1.000, 1.000, 1.000), SplitTable(1, InkM, InkLm, 0.000, 0.350, 0.850, 0.700, 0.300),
+      DirectTable(2, InkY, 1.0),                                    DirectTable(3, InkK, 1.0)};
+  std::vector<SeparationTable> plain, six;
+  for (int32_t channel = 0; channel < 4; ++channel) plain.push_back(DirectTable(channel, static_cast<Ink>(channel), 1.0));
   const Ink sixInks[] = {InkC, InkM, InkY, InkK, InkLc, InkLm};
-  for (int channel = 0; channel < 6; ++channel) six.tables.push_back(DirectTable(channel, sixInks[channel], 1.0));
-  list.push_back(split);
-  list.push_back(plain);
-  list.push_back(six);
-  return list;
+  for (int32_t channel = 0; channel < 6; ++channel) six.push_back(DirectTable(channel, sixInks[channel], 1.0));
+  const Localized sixName = JoinWithPlus({SameInAll("CMYK"), InkDefinitionOf(InkLc).name, InkDefinitionOf(InkLm).name});
+  Add(list, Separation(0, LightInksAutomatic(), definition.code + "_CMYK_LIGHT.ilt", split, {InkC, InkM, InkY, InkK}));
+  Add(list, Separation(1, SameInAll("CMYK"), definition.code + "_CMYK.ilt", plain, {InkC, InkM, InkY, InkK}));
+  Add(list, Separation(2, sixName, definition.code + "_CMYKLCLM.ilt", six, {InkC, InkM, InkY, InkK, InkLc, InkLm}));
 }
 
-std::vector<VControlData> BuildVControls(const VariantDefinition& definition, Prng& prng) {
-  std::vector<VControlData> list;
-  // One per resolution, and one more for the amplitude-modulated screens.
+void BuildVControls(const VariantDefinition& definition, Prng& prng, RecordArray<VControlPoint>& list) {
+  // One per resolution, and one more for the amplitude-modulated screens. Values of 0 and 1 are
+  // fixed; the others vary a little.
   for (size_t i = 0; i <= definition.resolutions.size(); ++i) {
     const double shift = 0.02 * static_cast<double>(i);
-    const std::array<double, 15> base = {0.000, 0.250 + shift, 0.507, 0.800, 1.000,   // small
-                                         0.200, 0.550 + shift, 0.750, 0.950, 1.000,   // medium
-                                         0.450, 0.850, 1.000, 1.000, 1.000};          // large
-    VControlData d{static_cast<int>(i), {}};
-    for (size_t v = 0; v < base.size(); ++v) {
-      const bool fixed = base[v] == 0.0 || base[v] == 1.0;
-      d.values[v] = fixed ? base[v] : Round3(base[v] + prng.Uniform(-0.01, 0.01));
-    }
-    list.push_back(d);
+    const auto vary = [&prng](double base) { return base == 0.0 || base == 1.0 ? base : Round3(base + prng.Uniform(-0.01, 0.01)); };
+    VControlPoint d;
+    d.nVControlIndex = static_cast<int32_t>(i);
+    d.dSmallStart = vary(0.000);
+    d.dSmallPeak = vary(0.250 + shift);
+    d.dSmallMax = vary(0.507);
+    d.dSmallEnd = vary(0.800);
+    d.dSmallEndMax = vary(1.000);
+    d.dMediumStart = vary(0.200);
+    d.dMediumPeak = vary(0.550 + shift);
+    d.dMediumMax = vary(0.750);
+    d.dMediumEnd = vary(0.950);
+    d.dMediumEndMax = vary(1.000);
+    d.dLargeStart = vary(0.450);
+    d.dLargePeak = vary(0.850);
+    d.dLargeMax = vary(1.000);
+    d.dLargeEnd = vary(1.000);
+    d.dLargeEndMax = vary(1.000);
+    Add(list, d);
   }
-  return list;
 }
 
-std::vector<PatternData> BuildPatterns(const VariantDefinition& definition) {
-  std::vector<PatternData> list;
-  for (int i = 0; i < 6; ++i) {
-    const int size = i < 4 ? 256 : 128;
-    list.push_back({i, size, size, definition.code + "_FM" + std::to_string(i + 1) + ".pat"});
+void BuildPatterns(const VariantDefinition& definition, RecordArray<PatternInfo>& list) {
+  for (int32_t i = 0; i < 6; ++i) {
+    const int32_t size = i < 4 ? 256 : 128;
+    Add(list, PatternInfo{i, size, size, definition.code + "_FM" + std::to_string(i + 1) + ".pat"});
   }
-  return list;
 }
 
-std::array<std::string, 9> BuildCommands() {
+deviceseries::CommandSet BuildCommands() {
   const std::string esc = "\x1B";
   const std::string uel = esc + "%-12345X";
   const std::string crlf = "\r\n";
-  return {
-      uel + "@PJL JOB NAME=\"DURAVIX\"" + crlf + "@PJL ENTER LANGUAGE=DRXRTL" + crlf,  // strInitialize
-      esc + "E" + esc + "*t720R" + esc + "*r0F" + esc + "*r1A",                       // strPrintHeader
-      esc + "*rC" + esc + "E" + uel + "@PJL EOJ" + crlf + uel,                         // strPrintTailer
-      uel + "@PJL SET CUTTER=ON" + crlf,                                               // strCutHeader
-      uel,                                                                             // strCutTailer
-      esc + "&l0H" + "\x0C",                                                           // strPageFeed
-      esc + "&l-2H",                                                                   // strPageRewind
-      esc + "&l1C",                                                                    // strSheetCut
-      std::string("\x18") + esc + "E" + uel + "@PJL RESET" + crlf,                     // strCancel
-  };
+  deviceseries::CommandSet commands;
+  commands.strInitialize = uel + "@PJL JOB NAME=\"DURAVIX\"" + crlf + "@PJL ENTER LANGUAGE=DRXRTL" + crlf;
+  commands.strPrintHeader = esc + "E" + esc + "*t720R" + esc + "*r0F" + esc + "*r1A";
+  commands.strPrintTailer = esc + "*rC" + esc + "E" + uel + "@PJL EOJ" + crlf + uel;
+  commands.strCutHeader = uel + "@PJL SET CUTTER=ON" + crlf;
+  commands.strCutTailer = uel;
+  commands.strPageFeed = esc + "&l0H" + "\x0C";
+  commands.strPageRewind = esc + "&l-2H";
+  commands.strSheetCut = esc + "&l1C";
+  commands.strCancel = std::string("\x18") + esc + "E" + uel + "@PJL RESET" + crlf;
+  return commands;
 }
 
-std::vector<PrintChartData> BuildPrintCharts(const VariantDefinition& definition, const std::vector<SeparationData>& separations) {
-  std::vector<PrintChartData> list;
-  for (const SeparationData& separation : separations) {
-    const std::string stem =
-        definition.code + "_" + (separation.inputInks.size() == 6 ? "CMYKLCLM" : "CMYK") + "_" + std::to_string(separation.index);
-    list.push_back({separation.printChartIndex, stem + "_Calibration.tif", stem + "_InkLimit.tif",
-                    stem + "_TestPrint.tif"});
+void BuildPrintCharts(const VariantDefinition& definition, const RecordArray<SeparationInfo>& separations,
+                      RecordArray<PrintChartFileInfoSet>& list) {
+  for (const SeparationInfo& separation : separations) {
+    const std::string stem = definition.code + "_" + (separation.anInputChannelInkIndexList.GetSize() == 6 ? "CMYKLCLM" : "CMYK") +
+                             "_" + std::to_string(separation.nSeparationIndex);
+    Add(list, PrintChartFileInfoSet{separation.nPrintChartFileInfoIndex, stem + "_Calibration.tif", stem + "_InkLimit.tif",
+                                    stem + "_TestPrint.tif"});
   }
-  return list;
 }
 
-std::vector<InkVolumeData> BuildInkVolumes(const VariantDefinition& definition) {
+void BuildInkVolumes(const VariantDefinition& definition, RecordArray<InkVolumeInfo>& list) {
   const double scale = definition.headType == "E4" ? 0.8 : (definition.headType == "E3" ? 1.2 : 1.0);
+  // The drop volumes of one dot size set, in picolitres: "6.00,12.00,18.00".
   const auto volume = [scale](std::initializer_list<double> drops) {
     std::string text;
     for (double drop : drops) {
       if (!text.empty()) text += ",";
-      text += FormatReal2(drop * scale);
+      text += xmlio::FormatReal(drop * scale, 2);
     }
     return text;
   };
-  return {
-      {0, {volume({12.0}), volume({6.0, 12.0, 18.0}), volume({5.5, 11.0, 16.5}), volume({12.5}),
-           volume({6.5, 13.0, 19.5})}},
-      {1, {volume({7.0}), volume({3.5, 7.0, 12.0}), volume({3.0, 6.5, 11.0}), volume({3.5, 7.5, 12.5}),
-           volume({7.5}), volume({3.2, 6.8, 11.5})}},
-      {2, {volume({5.0}), volume({2.5, 5.0, 8.5}), volume({2.2, 4.6, 8.0}), volume({2.8, 5.5, 9.0}),
-           volume({5.5}), volume({2.4, 4.8, 8.2})}},
-  };
+  Add(list, InkVolumeInfo{0, ListOf<std::string>({volume({12.0}), volume({6.0, 12.0, 18.0}), volume({5.5, 11.0, 16.5}),
+                                                  volume({12.5}), volume({6.5, 13.0, 19.5})})});
+  Add(list, InkVolumeInfo{1, ListOf<std::string>({volume({7.0}), volume({3.5, 7.0, 12.0}), volume({3.0, 6.5, 11.0}),
+                                                  volume({3.5, 7.5, 12.5}), volume({7.5}), volume({3.2, 6.8, 11.5})})});
+  Add(list, InkVolumeInfo{2, ListOf<std::string>({volume({5.0}), volume({2.5, 5.0, 8.5}), volume({2.2, 4.6, 8.0}),
+                                                  volume({2.8, 5.5, 9.0}), volume({5.5}), volume({2.4, 4.8, 8.2})})});
 }
 
 // One print configuration a medium may get.
@@ -422,11 +486,11 @@ std::vector<Recipe> Recipes(const VariantDefinition& definition) {
 }
 
 // Coverage of the model's channels for one input channel of a separation at value v.
-Coverage ChannelCoverage(const SeparationData& separation, int input, double v) {
+Coverage ChannelCoverage(const SeparationInfo& separation, int32_t input, double v) {
   Coverage coverage{};
-  const int ink = separation.inputInks[static_cast<size_t>(input)];
-  const bool split = std::any_of(separation.tables.begin(), separation.tables.end(),
-                                 [input](const SeparationTableData& t) { return t.inputChannel == input && t.type == 3; });
+  const int32_t ink = separation.anInputChannelInkIndexList[input];
+  const bool split = std::any_of(separation.aSeparationTableList.begin(), separation.aSeparationTableList.end(),
+                                 [input](const SeparationTable& t) { return t.nInputChannelNum == input && t.eType == kLightDarkSplit; });
   if (split) {
     const double light = v < 0.35 ? v / 0.35 * 0.85 : std::max(0.3, 0.85 - (v - 0.35) / 0.65 * 0.55);
     const double dark = v < 0.18 ? 0.0 : (v - 0.18) / 0.82;
@@ -438,21 +502,24 @@ Coverage ChannelCoverage(const SeparationData& separation, int input, double v) 
   return coverage;
 }
 
-CalibrationData Calibrate(const PrinterModel& model, const SeparationData& separation, int input, Prng& prng) {
-  CalibrationData d{};
+CalibrationInfo Calibrate(const PrinterModel& model, const SeparationInfo& separation, int32_t input, Prng& prng) {
+  CalibrationInfo d;
   // The inks C, M, Y, K, Lc, Lm have the ink indexes 0 to 5, which are also the model's channels.
-  const int ink = separation.inputInks[static_cast<size_t>(input)];
-  d.outputLimit = prng.Between(92, 100);
+  const int32_t ink = separation.anInputChannelInkIndexList[input];
+  d.nOutputLimit = prng.Between(92, 100);
+  double previous = 0.0;  // the density of the step before, kept rising
   for (int step = 0; step <= 20; ++step) {
     const double v = step / 20.0;
     const Coverage coverage = ChannelCoverage(separation, input, v);
     double density = Round3(model.Density(coverage, ink) + prng.Uniform(-0.002, 0.002));
-    if (step > 0) density = std::max(density, d.density[static_cast<size_t>(step - 1)] + 0.001);
-    d.density[static_cast<size_t>(step)] = Round3(density);
+    if (step > 0) density = std::max(density, previous + 0.001);
+    previous = Round3(density);
+    d.density[static_cast<size_t>(step)] = static_cast<float>(previous);
     const Lab lab = model.ToLabAbsolute(coverage);
-    d.lab[static_cast<size_t>(step)] = {Round3(lab.L + prng.Uniform(-0.15, 0.15)),
-                                        Round3(lab.a + prng.Uniform(-0.15, 0.15)),
-                                        Round3(lab.b + prng.Uniform(-0.15, 0.15))};
+    deviceseries::LabValue& measured = d.lab[static_cast<size_t>(step)];
+    measured.l = static_cast<float>(Round3(lab.L + prng.Uniform(-0.15, 0.15)));
+    measured.a = static_cast<float>(Round3(lab.a + prng.Uniform(-0.15, 0.15)));
+    measured.b = static_cast<float>(Round3(lab.b + prng.Uniform(-0.15, 0.15)));
   }
   return d;
 }
@@ -467,115 +534,119 @@ const ProfileDefinition* FindProfile(const std::string& inkSet, const std::strin
   return nullptr;
 }
 
-MediumData BuildMedium(const VariantData& variant, const std::string& english, int position) {
-  const VariantDefinition& definition = *variant.definition;
+MediaInfo BuildMedium(const VariantDefinition& definition, const DeviceSeriesModel& description, const std::string& english,
+                      int position) {
   const MediumDefinition& medium = MediumByName(english);
   const bool rigid = medium.kind == MediaKind::Rigid;
   const bool photo = english.find("Photo") != std::string::npos || english == "Canvas";
   Prng prng = Prng::ForName(definition.name + "/medium/" + english);
-  MediumData d;
-  d.name = medium.name;
-  d.kind = medium.kind;
-  d.thicknessMm = medium.thicknessMm;
+  MediaInfo d;
+  d.strMediaName = medium.name;
 
   const InkSetDefinition& inkSet = InkSetByFolder(definition.inkSet);
-  int permissionIndex = 1;
+  const int32_t resolutions = description.aResolutionInfoList.GetSize();
+  int32_t permissionIndex = 1;
+  std::vector<int> levels;  // the quality level of each permission set
   const std::vector<Recipe> recipes = Recipes(definition);
   for (size_t r = 0; r < recipes.size(); ++r) {
     const Recipe& recipe = recipes[r];
     // Rigid media skip the 360 dpi draft; every medium keeps at least ten configurations.
     if (rigid && recipe.resolution == 0) continue;
     if ((position % 3 == 1) && r == 9) continue;
-    PermissionData p{};
-    p.level = recipe.level;
-    p.index = permissionIndex++;
-    p.inkConfigs = recipe.configs;
-    p.resolution = std::min(recipe.resolution, static_cast<int>(variant.resolutions.size()) - 1);
-    p.mode = recipe.mode;
-    const ModeData& mode = variant.modes[static_cast<size_t>(p.mode)];
-    p.passmask = mode.index * 2 + (recipe.feathered ? 1 : 0);
-    p.direction = 65537;
-    p.screen = recipe.screen;
-    p.separation = recipe.separation;
-    const SeparationData& separation = variant.separations[static_cast<size_t>(p.separation)];
-    const int channels = static_cast<int>(separation.inputInks.size());
-    if (p.screen == 8) {
-      p.customScreen = (position % 2) == 0;
-      p.lineCount = 60 + 10 * (position % 4);
-      p.dotShape = 1 + position % 2;
-      p.degrees = channels == 6 ? std::vector<double>{15.0, 75.0, 0.0, 45.0, 15.0, 75.0}
-                                : std::vector<double>{15.0, 75.0, 0.0, 45.0};
-      p.vcontrols = {static_cast<int>(variant.resolutions.size())};
+    PermissionSet p;
+    levels.push_back(recipe.level);
+    p.nPermissionIndex = permissionIndex++;
+    for (int config : recipe.configs) Add(p.anInkConfigIndexList, config);
+    p.nResolutionIndex = std::min(recipe.resolution, resolutions - 1);
+    p.nModeIndex = recipe.mode;
+    const ModeShape& mode = kModeShapes[p.nModeIndex];
+    p.nPassmaskIndex = p.nModeIndex * 2 + (recipe.feathered ? 1 : 0);
+    p.eDirection = 65537;  // direction 1, both directions allowed
+    p.eScreen = recipe.screen;
+    p.nSeparationIndex = recipe.separation;
+    const SeparationInfo& separation = description.aSeparationInfoList[p.nSeparationIndex];
+    const int32_t channels = separation.anInputChannelInkIndexList.GetSize();
+    if (p.eScreen == 8) {
+      p.screenOption.bUseCustomSetting = (position % 2) == 0;
+      p.screenOption.nLineCount = 60 + 10 * (position % 4);
+      p.screenOption.eDotShape = 1 + position % 2;
+      p.screenOption.flDegrees = channels == 6 ? ListOf<float>({15.0f, 75.0f, 0.0f, 45.0f, 15.0f, 75.0f})
+                                               : ListOf<float>({15.0f, 75.0f, 0.0f, 45.0f});
+      Add(p.anVControlIndexList, resolutions);
     } else {
-      p.vcontrols = {p.resolution};
-      for (int channel = 0; channel < channels; ++channel) p.patterns.push_back((channel + p.resolution) % 6);
+      Add(p.anVControlIndexList, p.nResolutionIndex);
+      for (int32_t channel = 0; channel < channels; ++channel) Add(p.anFMPatternIndexList, (channel + p.nResolutionIndex) % 6);
     }
-    const Resolution& resolution = variant.resolutions[static_cast<size_t>(p.resolution)].resolution;
+    const Resolution& resolution = definition.resolutions[static_cast<size_t>(p.nResolutionIndex)];
     const PrinterModel model(inkSet, medium, resolution);
-    Prng measurement = Prng::ForName(definition.name + "/calibration/" + english, static_cast<uint64_t>(p.index));
-    for (int input = 0; input < channels; ++input) p.calibration.push_back(Calibrate(model, separation, input, measurement));
-    p.inkLimit = medium.inkLimit - (resolution.scan * resolution.feed > 720 * 1080 ? 20 : 0) - (channels == 6 ? 0 : 10);
+    Prng measurement = Prng::ForName(definition.name + "/calibration/" + english, static_cast<uint64_t>(p.nPermissionIndex));
+    for (int32_t input = 0; input < channels; ++input) Add(p.aCalibrationInfoList, Calibrate(model, separation, input, measurement));
+    p.nInkLimit = medium.inkLimit - (resolution.scan * resolution.feed > 720 * 1080 ? 20 : 0) - (channels == 6 ? 0 : 10);
     if (channels == 4) {
-      if (const ProfileDefinition* profile = FindProfile(definition.inkSet, english, resolution)) p.printerProfile = profile->FileName();
+      if (const ProfileDefinition* profile = FindProfile(definition.inkSet, english, resolution)) p.strPrinterProfile = profile->FileName();
     }
-    const int passes = mode.passes;
-    p.scanSpeed = std::clamp(1100 - 50 * passes, 250, variant.models[0].maxScanSpeed);
-    if (!mode.bidirectional) p.scanSpeed = p.scanSpeed * 4 / 5;
-    p.feedSpeed = std::clamp(40 - 2 * passes, 1, 50);
-    p.visible = !(rigid && r == 11);
-    p.recommended = false;
-    p.realPassCount = passes;
-    d.permissions.push_back(p);
+    p.nScanSpeed = std::clamp(1100 - 50 * mode.passes, 250, description.aModelInfoList[0].nMaximumScanSpeed);
+    if (!mode.bidirectional) p.nScanSpeed = p.nScanSpeed * 4 / 5;
+    p.nFeedSpeed = std::clamp(40 - 2 * mode.passes, 1, 50);
+    p.bVisiblePermission = !(rigid && r == 11);
+    p.bRecommended = false;
+    p.nRealPassCount = mode.passes;
+    Add(d.aPermissionSetList, std::move(p));
   }
   // Quality levels: each lists its permission sets; the first visible set of a level is recommended.
   for (int level = 1; level <= 4; ++level) {
-    QualityData q{level, QualityNames()[static_cast<size_t>(level - 1)], {}, true};
-    for (PermissionData& p : d.permissions) {
-      if (p.level != level) continue;
-      if (p.visible && std::none_of(d.permissions.begin(), d.permissions.end(), [&](const PermissionData& o) {
-            return o.level == level && o.recommended;
-          })) {
-        p.recommended = true;
-      }
-      q.permissions.push_back(p.index);
+    QualityInfo q;
+    q.nQualityLevel = level;
+    q.strQualityName = QualityNames()[static_cast<size_t>(level - 1)];
+    bool recommended = false;
+    for (int32_t i = 0; i < d.aPermissionSetList.GetSize(); ++i) {
+      if (levels[static_cast<size_t>(i)] != level) continue;
+      PermissionSet& p = d.aPermissionSetList[i];
+      if (p.bVisiblePermission && !recommended) p.bRecommended = recommended = true;
+      Add(q.anPermissionIndexList, p.nPermissionIndex);
     }
-    if (q.permissions.empty()) continue;
+    if (q.anPermissionIndexList.GetSize() == 0) continue;
     // Photo media hide the draft level.
-    q.visible = !(photo && level == 1);
-    d.qualities.push_back(q);
+    q.bVisibleQuality = !(photo && level == 1);
+    Add(d.aQualityInfoList, std::move(q));
   }
-  d.defaultLevel = photo ? 3 : 2;
-  d.dryTime = rigid ? 0 : prng.Between(2, 8) * 5;
-  d.vacuumPower = rigid ? prng.Between(16, 20) * 5 : prng.Between(8, 14) * 5;
-  d.headHeight = medium.thicknessMm < 0.5 ? 0 : (medium.thicknessMm < 3.5 ? 1 : 2);
-  for (const ModelData& model : variant.models) {
-    d.feedCalibration.push_back(model.maxLength > 0.0 || rigid ? 0.0 : Round3(prng.Uniform(-0.3, 0.3)));
+  d.nDefaultLevel = photo ? 3 : 2;
+  d.nDryTime = rigid ? 0 : prng.Between(2, 8) * 5;
+  d.nVacuumPower = rigid ? prng.Between(16, 20) * 5 : prng.Between(8, 14) * 5;
+  d.eHeadHeight = medium.thicknessMm < 0.5 ? 0 : (medium.thicknessMm < 3.5 ? 1 : 2);
+  for (const ModelInfo& model : description.aModelInfoList) {
+    Add(d.aflFeedCalibration, static_cast<float>(model.dMaxLength > 0.0 || rigid ? 0.0 : Round3(prng.Uniform(-0.3, 0.3))));
   }
-  d.preHeater = rigid ? 0 : 35;
-  d.printHeater = rigid ? 0 : 40;
-  d.dryHeater = 0;
-  d.cutCount = rigid ? 0 : 1;
-  d.cutVelocity = rigid ? 0 : 20;
-  d.cutForce = rigid ? 0 : 50 + 10 * prng.Between(0, 8);
-  d.cutOffset = 0.25;
-  d.timeStamp = {prng.Between(2019, 2021), prng.Between(1, 12), prng.Between(1, 28), prng.Between(8, 18),
-                 prng.Between(0, 59), prng.Between(0, 59), 0};
-  d.visible = true;
-  d.cutting = !rigid;
-  d.updateNeeded = false;
-  d.inputRoute = rigid ? 1 : 0;
-  d.preHeaterEnable = d.preHeater > 0;
-  d.printHeaterEnable = d.printHeater > 0;
-  d.drierEnable = d.dryHeater > 0;
+  d.nPreHeater = rigid ? 0 : 35;
+  d.nPrintHeater = rigid ? 0 : 40;
+  d.nDryHeater = 0;
+  d.nCutCount = rigid ? 0 : 1;
+  d.nCutVelocity = rigid ? 0 : 20;
+  d.nCutForce = rigid ? 0 : 50 + 10 * prng.Between(0, 8);
+  d.flCutOffset = 0.25f;
+  d.TimeStamp.year = static_cast<uint16_t>(prng.Between(2019, 2021));
+  d.TimeStamp.month = static_cast<uint8_t>(prng.Between(1, 12));
+  d.TimeStamp.day = static_cast<uint8_t>(prng.Between(1, 28));
+  d.TimeStamp.hour = static_cast<uint8_t>(prng.Between(8, 18));
+  d.TimeStamp.minute = static_cast<uint8_t>(prng.Between(0, 59));
+  d.TimeStamp.second = static_cast<uint8_t>(prng.Between(0, 59));
+  d.TimeStamp.ms = 0;
+  d.bVisibleMedia = true;
+  d.bCuttingMedia = !rigid;
+  d.bUpdateNeeded = false;
+  d.nInputRoute = rigid ? 1 : 0;
+  d.bPreHeaterEnable = d.nPreHeater > 0;
+  d.bPrinterHeaterEnable = d.nPrintHeater > 0;
+  d.bDrierEnable = d.nDryHeater > 0;
   const bool transparent = english == "Clear Vinyl" || english == "Backlit Film" || english == "Glass" ||
                            english == "Polycarbonate" || english == "Perforated Window Film";
-  d.mediaAttribute = transparent ? 2 : (rigid ? 1 : 0);
-  d.hideUnrecommended = true;
-  d.normalCutForceRange = 0.5;
-  d.deepCutForceRange = 50.0;
-  d.deepCutForce = 170;
-  d.overPrintCount = english == "Backlit Film" ? 2 : 1;
-  d.useDensityCalibration = photo;
+  d.nMediaAttribute = transparent ? 2 : (rigid ? 1 : 0);
+  d.bHideUnrecommendedMode = 1;
+  d.flNormalCutForceRange = 0.5f;
+  d.flDeepCutForceRange = 50.0f;
+  d.nDeepCutForce = 170;
+  d.nOverPrintCount = english == "Backlit Film" ? 2 : 1;
+  d.bUseDensityCalibration = photo;
   return d;
 }
 
@@ -584,21 +655,24 @@ MediumData BuildMedium(const VariantData& variant, const std::string& english, i
 VariantData BuildVariant(const VariantDefinition& definition) {
   VariantData v;
   v.definition = &definition;
+  DeviceSeriesModel& d = v.description;
   Prng prng = Prng::ForName(definition.name);
-  v.models = BuildModels(definition, prng);
-  v.inks = BuildInks(definition);
-  v.inkConfigs = BuildInkConfigs(definition);
-  v.resolutions = BuildResolutions(definition);
-  v.modes = BuildModes(definition);
-  v.separations = BuildSeparations(definition);
-  v.vcontrols = BuildVControls(definition, prng);
-  v.patterns = BuildPatterns(definition);
-  v.commands = BuildCommands();
-  v.printCharts = BuildPrintCharts(definition, v.separations);
-  v.inkVolumes = BuildInkVolumes(definition);
-  v.firmwareUrl = FirmwareUrls();
-  v.passMasks = BuildPassMasks(definition, v.modes);
-  for (size_t i = 0; i < definition.media.size(); ++i) v.media.push_back(BuildMedium(v, definition.media[i], static_cast<int>(i)));
+  BuildModels(definition, prng, d.aModelInfoList);
+  BuildInks(definition, d.aInkInfoList);
+  BuildInkConfigs(definition, d.aInkConfigInfoList);
+  BuildResolutions(definition, d.aResolutionInfoList);
+  BuildModes(definition, d.aModeInfoList);
+  BuildSeparations(definition, d.aSeparationInfoList);
+  BuildVControls(definition, prng, d.aVControlPointList);
+  BuildPatterns(definition, d.aPatternInfoList);
+  d.commandSet = BuildCommands();
+  BuildPrintCharts(definition, d.aSeparationInfoList, d.aPrintChartFileInfoSetList);
+  BuildInkVolumes(definition, d.aInkVolumeInfoList);
+  d.strFirmwareDownloadURL = FirmwareUrls();
+  v.passMasks = BuildPassMasks(definition, d.aModeInfoList);
+  for (size_t i = 0; i < definition.media.size(); ++i) {
+    Add(d.aMediaInfoList, BuildMedium(definition, d, definition.media[i], static_cast<int>(i)));
+  }
   return v;
 }
 
