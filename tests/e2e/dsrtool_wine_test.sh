@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs dsrtool.exe under Wine in a throw-away prefix: --help exits 0, check exits 0 on a valid
-# document (also under a non-ASCII file name) and 1 with one line on stderr on an invalid one.
+# document (also under a non-ASCII file name) and 1 with one line on stderr on an invalid one;
+# roundtrip leaves no temporary file and refuses an OUT that is a folder.
 # Usage: dsrtool_wine_test.sh path/to/dsrtool.exe
 set -u
 exe=$1
@@ -64,7 +65,19 @@ run check 'C:\dsr\missing.dsr'
 run roundtrip 'C:\dsr\valid.dsr' 'C:\dsr\out.dsr'
 [ "$code" -eq 0 ] || fail "roundtrip exited $code: $err"
 grep -q 'strVersion="3.3.0.0"' "$docs/out.dsr" 2>/dev/null || fail "roundtrip wrote no 3.3.0.0 document"
-[ ! -e "$docs/out.dsr.saving" ] || fail "roundtrip left its temporary file"
+run roundtrip 'C:\dsr\valid.dsr' 'C:\dsr\out.dsr'
+[ "$code" -eq 0 ] || fail "roundtrip onto an existing file exited $code: $err"
+leftover=$(cd "$docs" && ls -A | grep -v -x -e valid.dsr -e invalid.dsr -e out.dsr -e "Ger$(printf '\xc3\xa4')t.dsr")
+[ -z "$leftover" ] || fail "roundtrip left files behind: $leftover"
+
+# OUT that is a folder is refused with a reason naming it, and nothing is written.
+mkdir "$docs/folder.dsr"
+run roundtrip 'C:\dsr\valid.dsr' 'C:\dsr\folder.dsr'
+[ "$code" -eq 1 ] || fail "roundtrip onto a folder exited $code"
+case "$err" in *'folder.dsr: it is a folder'*) ;; *) fail "roundtrip onto a folder gave no reason: $err" ;; esac
+[ -z "$(ls -A "$docs/folder.dsr")" ] || fail "roundtrip wrote into the folder"
+leftover=$(cd "$docs" && ls -A | grep -v -x -e valid.dsr -e invalid.dsr -e out.dsr -e folder.dsr -e "Ger$(printf '\xc3\xa4')t.dsr")
+[ -z "$leftover" ] || fail "the refused roundtrip left files behind: $leftover"
 
 if [ "$failures" -eq 0 ]; then
   echo "dsrtool under Wine: all checks passed"

@@ -1,9 +1,12 @@
 // dsrtool run as a program: exit codes, what it prints, and the files it writes or leaves alone.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -176,6 +179,62 @@ TEST(Dsrtool, RoundtripFailsCleanlyWhenItCannotWrite) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_TRUE(IsOneLine(run.err)) << run.err;
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"in.dsr"});
+}
+
+// roundtrip and merge write OUT only when it is a regular file or nothing: a folder, a pipe, a device
+// or a link there is refused before anything is written, with one line naming OUT; nothing changes.
+TEST(Dsrtool, RefusesAnOutputThatIsNotARegularFile) {
+  struct Case {
+    const char* what;
+    int (*make)(const std::string& out, const TempFolder& folder);  // 0 when made
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"folder", [](const std::string& out, const TempFolder&) { return ::mkdir(out.c_str(), 0700); }, "it is a folder"},
+      {"pipe", [](const std::string& out, const TempFolder&) { return ::mkfifo(out.c_str(), 0600); }, "it is a pipe, not a regular file"},
+      // A device node of our own in the test's folder (the numbers of /dev/null), never a system one.
+      {"character device", [](const std::string& out, const TempFolder&) { return ::mknod(out.c_str(), S_IFCHR | 0600, makedev(1, 3)); },
+       "it is a device, not a regular file"},
+      {"link to a document",
+       [](const std::string& out, const TempFolder& folder) { return ::symlink(folder.Path("target.dsr").c_str(), out.c_str()); },
+       "it is a symbolic link; give the path of the file it points to"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const std::string in = folder.Write("in.dsr", testsupport::TwoMediaDocument());
+    const std::string target = testsupport::MinimalDocument({}, "6.6.13.0");
+    folder.Write("target.dsr", target);
+    const std::string out = folder.Path("out.dsr");
+    if (c.make(out, folder) != 0) {
+      std::cout << "[  SKIPPED ] " << c.what << ": cannot be made here\n";
+      continue;
+    }
+    const std::vector<std::string> before = folder.Entries();
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"roundtrip", in, out}, {"merge", in, in, out}}) {
+      const Outcome run = Dsrtool(folder, arguments);
+      EXPECT_EQ(run.exitCode, 1) << c.what << ", " << arguments[0];
+      EXPECT_EQ(run.err, "dsrtool: " + out + ": cannot save " + out + ": " + c.reason + "\n") << c.what;
+      EXPECT_EQ(folder.Entries(), before) << c.what;
+      EXPECT_EQ(ReadFile(folder.Path("target.dsr")), target) << c.what;
+    }
+    struct stat status;
+    ASSERT_EQ(::lstat(out.c_str(), &status), 0);
+    EXPECT_FALSE(S_ISREG(status.st_mode)) << c.what;
+  }
+}
+
+TEST(Dsrtool, ReplacedOutputKeepsItsPermissions) {
+  TempFolder folder;
+  const std::string in = folder.Write("in.dsr", testsupport::TwoMediaDocument());
+  const std::string out = folder.Write("out.dsr", testsupport::MinimalDocument());
+  ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+  const Outcome run = Dsrtool(folder, {"roundtrip", in, out});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  struct stat status;
+  ASSERT_EQ(::lstat(out.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode, S_IFREG | 0640);
+  EXPECT_EQ(Dsrtool(folder, {"media", out}).out, "0 visible Glossy Vinyl\n1 hidden Matte Canvas\n");
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"in.dsr", "out.dsr"}));
 }
 
 TEST(Dsrtool, MediaListsEveryMedium) {

@@ -150,16 +150,17 @@ TEST(Write, FailureLeavesTheOldFileAndNoTemporary) {
   const Case cases[] = {
       {"folder missing", [](const TempFolder&) {}, "missing/out.dsr"},
       {"target is a folder", [](const TempFolder& folder) { ::mkdir(folder.Path("out.dsr").c_str(), 0700); }, "out.dsr"},
-      {"temporary cannot be made",
-       [](const TempFolder& folder) { ::mkdir(folder.Path("out.dsr.saving").c_str(), 0700); }, "out.dsr"},
-      {"disk full",
-       [](const TempFolder& folder) { ASSERT_EQ(::symlink("/dev/full", folder.Path("out.dsr.saving").c_str()), 0); },
+      {"target is a pipe", [](const TempFolder& folder) { ::mkfifo(folder.Path("out.dsr").c_str(), 0600); }, "out.dsr"},
+      {"target is a link",
+       [](const TempFolder& folder) { ASSERT_EQ(::symlink(folder.Path("kept.dsr").c_str(), folder.Path("out.dsr").c_str()), 0); },
        "out.dsr"},
   };
+  // A full disk and names taken under the temporary's are in file_output_test.cpp.
   for (const Case& c : cases) {
     TempFolder folder;
-    const bool oldFileFits = std::string(c.what) != "target is a folder" && std::string(c.what) != "folder missing";
-    if (oldFileFits) folder.Write("out.dsr", old);
+    // The link case points at the old file; elsewhere it sits beside the target.
+    const char* const oldName = std::string(c.what) == "target is a link" ? "kept.dsr" : "other.dsr";
+    folder.Write(oldName, old);
     c.prepare(folder);
     const std::vector<std::string> before = folder.Entries();
     DeviceSeriesModel model;
@@ -167,13 +168,8 @@ TEST(Write, FailureLeavesTheOldFileAndNoTemporary) {
     DeviceSeriesIO2 io(folder.Path(c.target));
     EXPECT_FALSE(io.Write(model)) << c.what;
     EXPECT_FALSE(io.LastError().empty()) << c.what;
-    if (oldFileFits) {
-      EXPECT_EQ(ReadFile(folder.Path("out.dsr")), old) << c.what;
-    }
-    std::vector<std::string> after = folder.Entries();
-    // The obstacles made for the case may stay; nothing else may appear.
-    if (std::string(c.what) == "disk full") after.push_back("out.dsr.saving");
-    EXPECT_EQ(after, before) << c.what;
+    EXPECT_EQ(ReadFile(folder.Path(oldName)), old) << c.what;
+    EXPECT_EQ(folder.Entries(), before) << c.what;
   }
 }
 
