@@ -48,21 +48,15 @@ void CompleteInputChannelInks(DeviceSeriesModel& model) {
   }
 }
 
-const SeparationInfo* FindSeparation(const DeviceSeriesModel& model, int32_t separationIndex) {
-  for (const SeparationInfo& separation : model.aSeparationInfoList) {
-    if (separation.nSeparationIndex == separationIndex) return &separation;
-  }
-  return nullptr;
-}
-
 // Gives each permission set one screen angle per input channel of its separation; a resized list
 // gets the standard angles for four and six channels.
 void CompleteScreenAngles(DeviceSeriesModel& model) {
   static constexpr float kFourChannels[] = {30.0f, 45.0f, 90.0f, 60.0f};
   static constexpr float kSixChannels[] = {15.0f, 45.0f, 90.0f, 75.0f, 45.0f, 45.0f};
+  const SeparationIndex separations(model.aSeparationInfoList);
   for (MediaInfo& media : model.aMediaInfoList) {
     for (PermissionSet& permission : media.aPermissionSetList) {
-      const SeparationInfo* separation = FindSeparation(model, permission.nSeparationIndex);
+      const SeparationInfo* separation = separations.Find(permission.nSeparationIndex);
       if (!separation) continue;
       const int32_t channels = separation->anInputChannelInkIndexList.GetSize();
       RecordArray<float>& degrees = permission.screenOption.flDegrees;
