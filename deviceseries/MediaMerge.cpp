@@ -67,6 +67,8 @@ void TrimCalibration(DeviceSeriesModel& package) {
 }
 
 void MergeInstalledMedia(const DeviceSeriesModel& installed, DeviceSeriesModel& package) {
+  // What the merged model may write grows with both documents it comes from.
+  package.nSourceBytes += installed.nSourceBytes;
   CarryOverMedia(installed, package);
   TrimCalibration(package);
 }
