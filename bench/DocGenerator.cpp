@@ -631,6 +631,139 @@ void WriteMediaInfo(TextOut& out, Random& random, int index, int models) {
   out.Close("MediaInfo");
 }
 
+namespace {
+
+// The root's start, the fixed lists up to the separations, which `separations` writes.
+template <class Separations>
+void WriteFixedPart(TextOut& out, Random& random, Separations separations) {
+  out.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  out.Open("DeviceSeries", " strVersion=\"3.3.0.0\"");
+  WriteModels(out, random);
+  WriteInks(out, random);
+  WriteResolutions(out);
+  WriteModes(out);
+  separations();
+  WriteControlPointsAndPatterns(out, random);
+  WriteCommands(out);
+}
+
+void WriteEnd(TextOut& out) {
+  out.Close("DeviceSeries");
+  out.Flush();
+}
+
+// The sixteen positional children of a MediaInfo after its name and permission sets, a time stamp
+// and the visibility.
+void WriteMediumRest(TextOut& out, Random& random) {
+  out.Open("aQualityInfoList");
+  out.Close("aQualityInfoList");
+  for (const char* name : {"nDefaultLevel", "nDryTime", "nVacuumPower", "eHeadHeight"}) out.Integer(name, random.Between(0, 2));
+  out.Open("aflFeedCalibration");
+  for (int m = 0; m < kModelCount; ++m) out.Real("value", random.Between(-500, 500) / 1000.0);
+  out.Close("aflFeedCalibration");
+  for (const char* name : {"nPreHeater", "nPrintHeater", "nDryHeater", "nCutCount", "nCutVelocity", "nCutForce"}) {
+    out.Integer(name, random.Between(1, 50));
+  }
+  out.Real("flCutOffset", 0.5);
+  out.Open("TimeStamp");
+  for (const char* name : {"year", "month", "day", "hour", "minute", "second", "ms"}) out.Integer(name, random.Between(1, 28));
+  out.Close("TimeStamp");
+  out.Boolean("bVisibleMedia", random.Between(0, 9) != 0);
+}
+
+// A permission set of separation `separation` with `entries` calibration entries of four values.
+void WriteLightPermissionSet(TextOut& out, Random& random, int index, int separation, int entries) {
+  out.Open("PermissionSet");
+  out.Integer("nPermissionIndex", index);
+  out.Open("anInkConfigIndexList");
+  out.Integer("anInkConfigIndex", 0);
+  out.Close("anInkConfigIndexList");
+  out.Integer("nResolutionIndex", random.Between(0, kResolutionCount - 1));
+  out.Integer("nModeIndex", random.Between(0, kModeCount - 1));
+  out.Integer("eScreen", random.Between(1, 2));
+  out.Integer("nSeparationIndex", separation);
+  out.Open("aCalibrationInfoList");
+  for (int e = 0; e < entries; ++e) {
+    out.Open("CalibrationInfo");
+    out.Integer("nOutputLimit", 100);
+    out.Open("density");
+    for (int v = 0; v < 21; ++v) out.Real("value", v / 10.0);
+    out.Close("density");
+    out.Open("lab");
+    for (int v = 0; v < 21; ++v) {
+      out.Open("value");
+      out.Real("l", 95.0 - v);
+      out.Real("a", 0.0);
+      out.Real("b", 0.0);
+      out.Close("value");
+    }
+    out.Close("lab");
+    out.Close("CalibrationInfo");
+  }
+  out.Close("aCalibrationInfoList");
+  out.Boolean("bVisiblePermission", true);
+  out.Close("PermissionSet");
+}
+
+}  // namespace
+
+void WriteLookupDocument(TextOut& out, int count, uint64_t seed) {
+  Random random(seed);
+  WriteFixedPart(out, random, [&] {
+    std::vector<int> indexes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) indexes[static_cast<size_t>(i)] = i;
+    for (int i = count - 1; i > 0; --i) std::swap(indexes[static_cast<size_t>(i)], indexes[static_cast<size_t>(random.Between(0, i))]);
+    out.Open("aSeparationInfoList");
+    for (const int index : indexes) {
+      out.Open("SeparationInfo");
+      out.Integer("nSeparationIndex", index);
+      out.Integer("nOutputChannel", 4);
+      out.Open("aSeparationTableList");
+      out.Close("aSeparationTableList");
+      out.Open("anInputChannelInkIndexList");
+      for (int ink = 0; ink < 4; ++ink) out.Integer("nInkIndex", ink);
+      out.Close("anInputChannelInkIndexList");
+      out.Close("SeparationInfo");
+    }
+    out.Close("aSeparationInfoList");
+  });
+  out.Open("aMediaInfoList");
+  constexpr int kPerMedium = 20;
+  for (int first = 0, number = 0; first < count; first += kPerMedium, ++number) {
+    out.Open("MediaInfo");
+    Localized(out, "strMediaName", kMediaKinds[number % kMediaKindCount], " #" + Number(number));
+    LocalizedSame(out, "strBaseMediaName", {});
+    out.Open("aPermissionSetList");
+    for (int p = first; p < count && p < first + kPerMedium; ++p) {
+      // Few permission sets carry calibration (it is large); one in 16 has one entry too many.
+      WriteLightPermissionSet(out, random, p - first, random.Between(0, count - 1), random.Between(0, 15) == 0 ? 5 : 0);
+    }
+    out.Close("aPermissionSetList");
+    WriteMediumRest(out, random);
+    out.Close("MediaInfo");
+  }
+  out.Close("aMediaInfoList");
+  WriteEnd(out);
+}
+
+void WriteManyMediaDocument(TextOut& out, int count, int first, uint64_t seed) {
+  Random random(seed);
+  WriteFixedPart(out, random, [&] { WriteSeparations(out, random); });
+  out.Open("aMediaInfoList");
+  for (int number = first; number < first + count; ++number) {
+    out.Open("MediaInfo");
+    Localized(out, "strMediaName", kMediaKinds[number % kMediaKindCount], " #" + Number(number));
+    out.Open("strBaseMediaName");
+    out.Close("strBaseMediaName");
+    out.Open("aPermissionSetList");
+    out.Close("aPermissionSetList");
+    WriteMediumRest(out, random);
+    out.Close("MediaInfo");
+  }
+  out.Close("aMediaInfoList");
+  WriteEnd(out);
+}
+
 int WriteDocument(TextOut& out, const DocumentOptions& options) {
   Random random(options.seed);
   out.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");

@@ -90,6 +90,17 @@ class TextOut {
 // Returns the number of media written.
 int WriteDocument(TextOut& out, const DocumentOptions& options);
 
+// Writes a document for the look-ups by separation index: `count` separations (four input channels,
+// no tables, indexes 0 to count-1 in shuffled order) and `count` permission sets in media of 20,
+// each naming a random separation (one in 16 with five calibration entries, which the merge trims
+// to four), so that the reader's screen angles and the merge's calibration trim look up every one.
+void WriteLookupDocument(TextOut& out, int count, uint64_t seed);
+
+// Writes a document of `count` light media numbered from `first` (names in thirteen languages, no
+// permission sets), for the media carry-over of a merge: two documents whose ranges overlap share
+// those media by name.
+void WriteManyMediaDocument(TextOut& out, int count, int first, uint64_t seed);
+
 // Writes one MediaInfo element (number `index`, with its ~20 permission sets) as the document
 // generator does; the micro benchmarks use it as a fixture. `models` is the number of ModelInfo
 // records (one feed calibration value each).

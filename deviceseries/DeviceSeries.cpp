@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "deviceseries/Limits.h"
+
 namespace deviceseries {
 
 const char* const strDefaultFirmwareURLJapanese = "https://support.duravix.example/ja/firmware/";
@@ -42,17 +44,11 @@ void CompleteInputChannelInks(DeviceSeriesModel& model) {
       }
       found = true;
     }
+    ChargeModelMemory(inks.size() * sizeof(int32_t), "input channel inks");
     for (const int32_t ink : inks) {
       if (separation.anInputChannelInkIndexList.Append(ink) < 0) throw std::bad_alloc();
     }
   }
-}
-
-const SeparationInfo* FindSeparation(const DeviceSeriesModel& model, int32_t separationIndex) {
-  for (const SeparationInfo& separation : model.aSeparationInfoList) {
-    if (separation.nSeparationIndex == separationIndex) return &separation;
-  }
-  return nullptr;
 }
 
 // Gives each permission set one screen angle per input channel of its separation; a resized list
@@ -60,13 +56,18 @@ const SeparationInfo* FindSeparation(const DeviceSeriesModel& model, int32_t sep
 void CompleteScreenAngles(DeviceSeriesModel& model) {
   static constexpr float kFourChannels[] = {30.0f, 45.0f, 90.0f, 60.0f};
   static constexpr float kSixChannels[] = {15.0f, 45.0f, 90.0f, 75.0f, 45.0f, 45.0f};
+  const SeparationIndex separations(model.aSeparationInfoList);
   for (MediaInfo& media : model.aMediaInfoList) {
     for (PermissionSet& permission : media.aPermissionSetList) {
-      const SeparationInfo* separation = FindSeparation(model, permission.nSeparationIndex);
+      const SeparationInfo* separation = separations.Find(permission.nSeparationIndex);
       if (!separation) continue;
       const int32_t channels = separation->anInputChannelInkIndexList.GetSize();
       RecordArray<float>& degrees = permission.screenOption.flDegrees;
       if (degrees.GetSize() == channels) continue;
+      // One angle per input channel, for every permission set: the one fix-up that can multiply.
+      if (channels > degrees.GetSize()) {
+        ChargeModelMemory(uint64_t(channels - degrees.GetSize()) * sizeof(float), "screen angles");
+      }
       if (!degrees.SetSize(channels)) throw std::bad_alloc();
       if (channels == 4) {
         for (int32_t i = 0; i < 4; ++i) degrees[i] = kFourChannels[i];
@@ -77,10 +78,39 @@ void CompleteScreenAngles(DeviceSeriesModel& model) {
   }
 }
 
+// The size of the compact text of the element `root`, as near as the tree tells: tags, attributes
+// and texts. Walks the tree without recursion.
+uint64_t TextSize(pugi::xml_node root) {
+  uint64_t bytes = 0;
+  pugi::xml_node node = root;
+  while (node) {
+    if (node.type() == pugi::node_element) {
+      bytes += 2 * std::strlen(node.name()) + 5;
+      for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        bytes += std::strlen(attribute.name()) + std::strlen(attribute.value()) + 4;
+      }
+    } else {
+      bytes += std::strlen(node.value());
+    }
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node && node != root && !node.next_sibling()) node = node.parent();
+    if (!node || node == root) break;
+    node = node.next_sibling();
+  }
+  return bytes;
+}
+
 }  // namespace
 
-void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model) {
+void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model) { ReadDeviceSeries(root, model, TextSize(root)); }
+
+void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model, uint64_t inputBytes) {
   xmlio::RequireNode(root, "DeviceSeries");
+  ReadBudget budget(inputBytes);
+  model.nSourceBytes += inputBytes;
   xmlio::ChildCursor cursor(root);
   RecordList<ModelInfoIO>::Read(cursor.Take("aModelInfoList"), model.aModelInfoList);
   RecordList<InkInfoIO>::Read(cursor.Take("aInkInfoList"), model.aInkInfoList);
@@ -137,6 +167,13 @@ void WriteDeviceSeries(xmlio::XmlWriter& writer, DeviceSeriesModel& model) {
 
   // Each medium holds one feed calibration value per model.
   const int32_t models = model.aModelInfoList.GetSize();
+  // The values this adds are written, and the document may name many models and many media: the
+  // expansion is checked against the output limit before the model grows.
+  uint64_t added = 0;
+  for (const MediaInfo& media : model.aMediaInfoList) {
+    if (media.aflFeedCalibration.GetSize() < models) added += uint64_t(models - media.aflFeedCalibration.GetSize());
+  }
+  CheckOutputSize(added * (sizeof "<value>0.000</value>" - 1), model.nSourceBytes, "the feed calibration values added for every model");
   for (MediaInfo& media : model.aMediaInfoList) {
     if (!media.aflFeedCalibration.SetSize(models)) throw std::bad_alloc();
   }

@@ -3,6 +3,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
+
 #include "deviceseries/DeviceSeriesModel.h"
 #include "xmlio/XmlWriter.h"
 
@@ -17,10 +19,17 @@ extern const char* const strDefaultFirmwareURLOther;
 // optional lists and firmware addresses by name, then the input-channel inks and screen angles
 // completed. Throws MissingNodeError when a required child is absent, and passes on every error of
 // the record readers; what was read before the error stays in the model.
+// The model a read builds is bounded by the size of the document (Limits.h): past the limit the
+// read throws LimitError. This form takes the size from the element's text as the tree holds it.
 void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model);
 
+// The same, for a document of `inputBytes` bytes (the file it was loaded from); the size is added to
+// the model's nSourceBytes.
+void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model, uint64_t inputBytes);
+
 // Writes the thirteen children of the root element the writer has open. Each medium's feed
-// calibration is first resized to the number of models, and stays so in the model.
+// calibration is first resized to the number of models, and stays so in the model; when the values
+// this adds alone would pass the output limit (Limits.h), LimitError is thrown and nothing changes.
 void WriteDeviceSeries(xmlio::XmlWriter& writer, DeviceSeriesModel& model);
 
 }  // namespace deviceseries

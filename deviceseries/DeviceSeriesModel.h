@@ -1,6 +1,7 @@
 // DeviceSeriesModel: the whole device description document in memory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "deviceseries/InkInfo.h"
@@ -42,6 +43,9 @@ struct DeviceSeriesModel {
   RecordArray<PrintChartFileInfoSet> aPrintChartFileInfoSetList;
   RecordArray<InkVolumeInfo> aInkVolumeInfoList;
   LocalizedString strFirmwareDownloadURL;
+  // Not part of the document: the bytes of the documents read into this model (a merge adds the
+  // installed document's), which bound what a write of it may produce (Limits.h).
+  uint64_t nSourceBytes = 0;
 };
 
 }  // namespace deviceseries

@@ -1,6 +1,8 @@
 #include "deviceseries/MediaMerge.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 namespace deviceseries {
 namespace {
@@ -8,6 +10,15 @@ namespace {
 // Languages 0 to 9 identify a medium; the last three were added later and may differ between
 // releases of the same medium.
 constexpr size_t kComparedLanguages = 10;
+
+// Orders media by their compared names, language by language, byte for byte.
+bool NameBefore(const MediaInfo& a, const MediaInfo& b) {
+  for (size_t language = 0; language < kComparedLanguages; ++language) {
+    const int order = a.strMediaName[language].compare(b.strMediaName[language]);
+    if (order != 0) return order < 0;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -19,31 +30,34 @@ bool SameMediaName(const MediaInfo& a, const MediaInfo& b) {
 }
 
 void CarryOverMedia(const DeviceSeriesModel& installed, DeviceSeriesModel& package) {
+  // The package's own media (those present before any is appended), sorted by name; the stable sort
+  // keeps equal names in list order, so a look-up finds the first of them, as a scan in list order
+  // would. Positions, not pointers: appending moves the records.
   const int32_t packageMedia = package.aMediaInfoList.GetSize();
+  std::vector<int32_t> byName(static_cast<size_t>(packageMedia));
+  for (int32_t i = 0; i < packageMedia; ++i) byName[static_cast<size_t>(i)] = i;
+  const RecordArray<MediaInfo>& media = package.aMediaInfoList;
+  std::stable_sort(byName.begin(), byName.end(), [&media](int32_t a, int32_t b) { return NameBefore(media[a], media[b]); });
+
   for (const MediaInfo& userMedium : installed.aMediaInfoList) {
-    bool matched = false;
-    for (int32_t i = 0; i < packageMedia && !matched; ++i) {
-      MediaInfo& packageMedium = package.aMediaInfoList[i];
-      if (SameMediaName(userMedium, packageMedium)) {
-        // The package's definition wins for everything but the user's choice to show or hide it.
-        packageMedium.bVisibleMedia = userMedium.bVisibleMedia;
-        matched = true;
-      }
+    const auto found = std::lower_bound(byName.begin(), byName.end(), userMedium, [&package](int32_t position, const MediaInfo& key) {
+      return NameBefore(package.aMediaInfoList[position], key);
+    });
+    if (found != byName.end() && SameMediaName(package.aMediaInfoList[*found], userMedium)) {
+      // The package's definition wins for everything but the user's choice to show or hide it; of
+      // several installed media with this name, the last one's choice stays.
+      package.aMediaInfoList[*found].bVisibleMedia = userMedium.bVisibleMedia;
+    } else if (package.aMediaInfoList.Append(userMedium) < 0) {
+      throw std::bad_alloc();
     }
-    if (!matched && package.aMediaInfoList.Append(userMedium) < 0) throw std::bad_alloc();
   }
 }
 
 void TrimCalibration(DeviceSeriesModel& package) {
+  const SeparationIndex separations(package.aSeparationInfoList);
   for (MediaInfo& medium : package.aMediaInfoList) {
     for (PermissionSet& permission : medium.aPermissionSetList) {
-      const SeparationInfo* separation = nullptr;
-      for (const SeparationInfo& candidate : package.aSeparationInfoList) {
-        if (candidate.nSeparationIndex == permission.nSeparationIndex) {
-          separation = &candidate;
-          break;
-        }
-      }
+      const SeparationInfo* separation = separations.Find(permission.nSeparationIndex);
       if (!separation) continue;
       const int32_t want = separation->anInputChannelInkIndexList.GetSize();
       RecordArray<CalibrationInfo>& calibration = permission.aCalibrationInfoList;
@@ -53,6 +67,8 @@ void TrimCalibration(DeviceSeriesModel& package) {
 }
 
 void MergeInstalledMedia(const DeviceSeriesModel& installed, DeviceSeriesModel& package) {
+  // What the merged model may write grows with both documents it comes from.
+  package.nSourceBytes += installed.nSourceBytes;
   CarryOverMedia(installed, package);
   TrimCalibration(package);
 }

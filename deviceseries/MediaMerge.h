@@ -18,7 +18,9 @@ void CarryOverMedia(const DeviceSeriesModel& installed, DeviceSeriesModel& packa
 // of its separation in `package`. Shorter lists, and sets whose separation does not exist, stay.
 void TrimCalibration(DeviceSeriesModel& package);
 
-// The update of an installed description: CarryOverMedia, then TrimCalibration. Throws
+// The update of an installed description: CarryOverMedia, then TrimCalibration; the package's
+// nSourceBytes grows by the installed model's, so a write of the result may be as large as both
+// documents allow. Throws
 // std::bad_alloc when storage runs out; `package` is then partly merged.
 void MergeInstalledMedia(const DeviceSeriesModel& installed, DeviceSeriesModel& package);
 

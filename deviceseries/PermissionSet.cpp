@@ -33,7 +33,9 @@ struct ScreenAngles {
   static void Read(pugi::xml_node node, RecordArray<float>& angles) {
     xmlio::RequireNode(node, "flDegrees");
     angles.RemoveAll();
+    ReadBudget* budget = ReadBudget::Active();
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (budget) budget->Charge(sizeof(float), "flDegrees");
       if (angles.Append(xmlio::NarrowToFloat(xmlio::ReadReal(child))) < 0) throw std::bad_alloc();
     }
   }

@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "deviceseries/Limits.h"
 #include "deviceseries/RecordArray.h"
 #include "xmlio/Dom.h"
 #include "xmlio/ElementValues.h"
@@ -137,8 +138,10 @@ struct ValueList {
   static void Read(pugi::xml_node node, RecordArray<T>& list) {
     xmlio::RequireNode(node, EntryName);
     if (Mode == ListRead::kReplace) list.RemoveAll();
+    ReadBudget* budget = ReadBudget::Active();
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
       if (Mode == ListRead::kNamedAppend && std::strcmp(child.name(), EntryName) != 0) continue;
+      if (budget) budget->Charge(sizeof(T), EntryName);
       T value{};
       Codec<T>::Read(child, value);
       if (list.Append(std::move(value)) < 0) throw std::bad_alloc();
@@ -159,8 +162,11 @@ struct RecordList {
   static void Read(pugi::xml_node node, RecordArray<Record>& list) {
     xmlio::RequireNode(node, IO::kElement);
     if (Mode == ListRead::kReplace) list.RemoveAll();
+    ReadBudget* budget = ReadBudget::Active();
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
       if (Mode == ListRead::kNamedAppend && std::strcmp(child.name(), IO::kElement) != 0) continue;
+      // Charged before the record exists: one SeparationTable alone holds an 8 KiB output table.
+      if (budget) budget->Charge(sizeof(Record), IO::kElement);
       Record record{};
       IO::Read(child, record);
       if (list.Append(std::move(record)) < 0) throw std::bad_alloc();

@@ -1,5 +1,6 @@
 #include "deviceseries/SeparationInfo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace deviceseries {
@@ -96,6 +97,24 @@ constexpr FieldSpec<SeparationInfo> kInfoFields[] = {
 constexpr RecordLayout<SeparationInfo> kInfoLayout = Layout(kInfoFields, 0, 0);
 
 }  // namespace
+
+SeparationIndex::SeparationIndex(const RecordArray<SeparationInfo>& separations) : separations_(separations) {
+  first_.reserve(static_cast<size_t>(separations.GetSize()));
+  for (int32_t position = 0; position < separations.GetSize(); ++position) {
+    first_.emplace_back(separations[position].nSeparationIndex, position);
+  }
+  // Sorting the pairs puts each index's earliest position first; the later ones are dropped.
+  std::sort(first_.begin(), first_.end());
+  first_.erase(std::unique(first_.begin(), first_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+               first_.end());
+}
+
+const SeparationInfo* SeparationIndex::Find(int32_t separationIndex) const {
+  const auto found = std::lower_bound(first_.begin(), first_.end(), separationIndex,
+                                      [](const std::pair<int32_t, int32_t>& entry, int32_t key) { return entry.first < key; });
+  if (found == first_.end() || found->first != separationIndex) return nullptr;
+  return &separations_[found->second];
+}
 
 std::string CBase64::Encode(const uint8_t* data, uint64_t size) const {
   std::string out;

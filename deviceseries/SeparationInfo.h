@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "deviceseries/RecordFormat.h"
 
@@ -38,6 +40,22 @@ struct SeparationInfo {
   std::string strInkLimitTableFile;
   // One ink index per input channel.
   RecordArray<int32_t> anInputChannelInkIndexList;
+};
+
+// The separations of a list by nSeparationIndex, for the fix-ups and the merge that look one up per
+// permission set: built once in O(n log n), each look-up O(log n). When several separations share an
+// index, the first in list order is the one found. Holds positions into the list, so it stays valid
+// while records of the list change in place, not when the list itself grows or shrinks.
+class SeparationIndex {
+ public:
+  explicit SeparationIndex(const RecordArray<SeparationInfo>& separations);
+  // The first separation in list order whose nSeparationIndex is `separationIndex`, or nullptr.
+  const SeparationInfo* Find(int32_t separationIndex) const;
+
+ private:
+  const RecordArray<SeparationInfo>& separations_;
+  // (nSeparationIndex, position of its first separation), sorted by index, one entry per index.
+  std::vector<std::pair<int32_t, int32_t>> first_;
 };
 
 // Standard Base64 (RFC 4648 alphabet, "=" padding, no line breaks).

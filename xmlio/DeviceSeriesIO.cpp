@@ -1,6 +1,10 @@
 #include "xmlio/DeviceSeriesIO.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "deviceseries/DeviceSeries.h"
+#include "deviceseries/Limits.h"
 #include "xmlio/FileOutput.h"
 
 namespace xmlio {
@@ -9,8 +13,23 @@ VersionRecord DeviceSeriesIO::OwnVersion() const { return ParseVersion("1.0.0.0"
 
 VersionRecord DeviceSeriesIO2::OwnVersion() const { return ParseVersion("3.3.0.0"); }
 
+namespace {
+
+// The size of the file at `path` (UTF-8), or 0 when it cannot be told. It sets the read's memory
+// limit (deviceseries/Limits.h); without it the reader measures the loaded tree instead.
+uint64_t FileBytes(const std::string& path) {
+  std::error_code error;
+  const uintmax_t bytes = std::filesystem::file_size(std::filesystem::u8path(path), error);
+  return error ? 0 : static_cast<uint64_t>(bytes);
+}
+
+}  // namespace
+
 void DeviceSeriesIO::ReadHeld(deviceseries::DeviceSeriesModel& model) {
-  deviceseries::ReadDeviceSeries(FindRoot(), model);
+  const pugi::xml_node root = FindRoot();
+  const uint64_t bytes = FileBytes(path_);
+  if (bytes != 0) deviceseries::ReadDeviceSeries(root, model, bytes);
+  else deviceseries::ReadDeviceSeries(root, model);
 }
 
 bool DeviceSeriesIO::Read(deviceseries::DeviceSeriesModel& model) {
@@ -68,7 +87,8 @@ bool DeviceSeriesIO::Save(deviceseries::DeviceSeriesModel& model, std::string_vi
   lastError_.clear();
   try {
     ReplacingFileSink sink(path_);
-    XmlWriter writer(sink);
+    deviceseries::OutputLimitSink limited(sink, model.nSourceBytes);
+    XmlWriter writer(limited);
     writer.Declaration();
     CreateRootElement(writer, strVersion);
     deviceseries::WriteDeviceSeries(writer, model);

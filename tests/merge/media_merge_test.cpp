@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <random>
+
 #include "deviceseries/MediaMerge.h"
 
 namespace deviceseries {
@@ -160,6 +163,66 @@ TEST(TrimCalibration, UsesTheFirstSeparationOfAnIndex) {
   package.aMediaInfoList.Append(medium);
   TrimCalibration(package);
   EXPECT_EQ(package.aMediaInfoList[0].aPermissionSetList[0].aCalibrationInfoList.GetSize(), 4);
+}
+
+// The carry-over written as a scan of the package's first media in list order, to hold the indexed
+// one against.
+void CarryOverByScan(const DeviceSeriesModel& installed, DeviceSeriesModel& package) {
+  const int32_t packageMedia = package.aMediaInfoList.GetSize();
+  for (const MediaInfo& userMedium : installed.aMediaInfoList) {
+    int32_t match = -1;
+    for (int32_t i = 0; i < packageMedia && match < 0; ++i) {
+      if (SameMediaName(userMedium, package.aMediaInfoList[i])) match = i;
+    }
+    if (match >= 0) package.aMediaInfoList[match].bVisibleMedia = userMedium.bVisibleMedia;
+    else package.aMediaInfoList.Append(userMedium);
+  }
+}
+
+TEST(CarryOverMedia, AgreesWithAScanInListOrder) {
+  // Names from a small alphabet, so that many media share names, prefixes and all but one
+  // language; some differ only in an uncompared language, some only in a late compared one.
+  std::mt19937 random(7);
+  const auto name = [&random]() {
+    MediaInfo medium;
+    const size_t differing = random() % 13;
+    for (size_t language = 0; language < 13; ++language) {
+      medium.strMediaName[language] = language == differing ? std::string(random() % 3, "ab"[random() % 2]) : "x";
+    }
+    medium.bVisibleMedia = random() % 2 == 0;
+    medium.nDryTime = static_cast<int32_t>(random() % 1000);
+    return medium;
+  };
+  for (int round = 0; round < 20; ++round) {
+    DeviceSeriesModel installed, package;
+    for (int i = static_cast<int>(random() % 60); i > 0; --i) installed.aMediaInfoList.Append(name());
+    for (int i = static_cast<int>(random() % 60); i > 0; --i) package.aMediaInfoList.Append(name());
+    DeviceSeriesModel expected = package;
+    CarryOverByScan(installed, expected);
+    CarryOverMedia(installed, package);
+    ASSERT_EQ(package.aMediaInfoList.GetSize(), expected.aMediaInfoList.GetSize()) << round;
+    for (int32_t i = 0; i < package.aMediaInfoList.GetSize(); ++i) {
+      EXPECT_EQ(package.aMediaInfoList[i].strMediaName, expected.aMediaInfoList[i].strMediaName) << round << " " << i;
+      EXPECT_EQ(package.aMediaInfoList[i].bVisibleMedia, expected.aMediaInfoList[i].bVisibleMedia) << round << " " << i;
+      EXPECT_EQ(package.aMediaInfoList[i].nDryTime, expected.aMediaInfoList[i].nDryTime) << round << " " << i;
+    }
+  }
+}
+
+TEST(SeparationIndex, FindsTheFirstSeparationOfEachIndex) {
+  RecordArray<SeparationInfo> separations;
+  const int32_t indexes[] = {5, INT_MIN, 5, 0, INT_MAX, -1, 0, 5, INT_MAX};
+  for (const int32_t index : indexes) separations.Append(Separation(index, separations.GetSize()));
+  const SeparationIndex lookup(separations);
+  for (const int32_t index : indexes) {
+    const SeparationInfo* found = lookup.Find(index);
+    ASSERT_NE(found, nullptr) << index;
+    int32_t first = 0;
+    while (separations[first].nSeparationIndex != index) ++first;
+    EXPECT_EQ(found, &separations[first]) << index;
+  }
+  for (const int32_t absent : {1, -2, INT_MIN + 1, INT_MAX - 1}) EXPECT_EQ(lookup.Find(absent), nullptr) << absent;
+  EXPECT_EQ(SeparationIndex(RecordArray<SeparationInfo>()).Find(0), nullptr);
 }
 
 TEST(MergeInstalledMedia, TrimsAppendedUserMediaAgainstThePackagesSeparations) {
