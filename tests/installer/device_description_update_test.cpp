@@ -88,6 +88,10 @@ struct Update {
   std::string TemporaryLine() const {
     return "[01] " + target + ".tmp ( " + std::to_string(PackageDocument().size()) + " Bytes ) successfly updated!\r\n";
   }
+  // The error line numbered `number` that names the installed description.
+  std::string ErrorLine(int number, const std::string& what) const {
+    return "[0" + std::to_string(number) + "] " + target + " error: " + what + "\r\n";
+  }
 };
 
 TEST(UpdateDeviceDescription, KeepsTheUsersMediaAndTheirVisibility) {
@@ -143,27 +147,29 @@ TEST(UpdateDeviceDescription, InstalledDocumentThatDoesNotReadIsLeftAlone) {
   WriteFile(u.local, broken);
   u.Run();
   EXPECT_TRUE(SameBytes(ReadFile(u.local), broken));
-  EXPECT_TRUE(u.platform.lines.empty());
+  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(u.ErrorLine(1, kInstalledUnreadableText)));
   EXPECT_FALSE(fs::exists(u.temporary));
 }
 
 TEST(UpdateDeviceDescription, FailedMergedWriteKeepsTheInstalledFile) {
   Update u;
-  u.platform.failingModelWrites.insert(u.target + ".out");
+  u.platform.failingWrites.insert(u.target + ".out");
   u.Run();
   EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
   EXPECT_FALSE(fs::exists(u.temporary));
   EXPECT_FALSE(fs::exists(u.output));
-  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(u.TemporaryLine()));
+  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(u.TemporaryLine(), u.ErrorLine(2, kMergedNotSavedText)));
 }
 
-TEST(UpdateDeviceDescription, UnreadablePackageCopyStaysBesideTheUntouchedFile) {
+TEST(UpdateDeviceDescription, UnreadablePackageCopyIsRemovedAndReported) {
   Update u;
   u.platform.resources[kPackageResource] = std::string(2048, 'p');
   u.Run();
   EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
-  EXPECT_TRUE(SameBytes(ReadFile(u.temporary), std::string(2048, 'p')));
+  EXPECT_FALSE(fs::exists(u.temporary));
   EXPECT_FALSE(fs::exists(u.output));
+  ASSERT_EQ(u.platform.lines.size(), 2u);
+  EXPECT_EQ(u.platform.lines[1], u.ErrorLine(2, kPackageUnreadableText));
 }
 
 TEST(UpdateDeviceDescription, FailedFinalMoveLeavesTheMergedOutputBesideTheTarget) {
@@ -171,6 +177,7 @@ TEST(UpdateDeviceDescription, FailedFinalMoveLeavesTheMergedOutputBesideTheTarge
   u.platform.failingMoves.insert(u.target);
   u.Run();
   EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
+  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(u.TemporaryLine(), u.ErrorLine(2, kMergedNotPlacedText)));
   EXPECT_FALSE(fs::exists(u.temporary));
   DeviceSeriesModel merged;
   xmlio::DeviceSeriesIO2 io(u.output.string());

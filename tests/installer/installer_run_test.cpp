@@ -132,7 +132,7 @@ TEST(InstallerRun, MissingDeviceFolderFailsEveryDeviceFile) {
 TEST(InstallerRun, InstalledDescriptionIsOverwrittenBelowTheProbeSizeAndUpdatedFromIt) {
   // Content that is not a document: below the probe size it is overwritten directly, from the probe
   // size on the update finds no document in it and writes the package's copy itself. A readable
-  // document that is not a device description is left alone by the update.
+  // document that is not a device description is left alone by the update, which says so.
   struct Case {
     size_t size;
     bool document;
@@ -154,7 +154,12 @@ TEST(InstallerRun, InstalledDescriptionIsOverwrittenBelowTheProbeSizeAndUpdatedF
     WriteFile(rip.Target(row), installed);
     rip.Run();
     EXPECT_EQ(ReadFile(rip.Target(row)), c.replaced ? testing::PayloadBytes(row.binId) : installed);
-    EXPECT_EQ(rip.platform.lines.size(), c.replaced ? 66u : 65u);
+    ASSERT_EQ(rip.platform.lines.size(), 66u);
+    const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + row.text;
+    EXPECT_EQ(rip.platform.lines[61], "[62] " + target +
+                                          (c.replaced ? " ( " + std::to_string(testing::PayloadBytes(row.binId).size()) +
+                                                            " Bytes ) successfly updated!\r\n"
+                                                      : " error: installed device description cannot be read, left unchanged.\r\n"));
   }
 }
 
