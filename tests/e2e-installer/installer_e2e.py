@@ -29,6 +29,21 @@ def cannot_open(number, target):
     return ("[%02d] %s error: file cannot opened.\r\n" % (number, target)).encode()
 
 
+def update_error(number, target, what):
+    """A failed update's line: `what` is "installed device description cannot be read", "merged
+    device description cannot be saved", ..."""
+    return ("[%02d] %s error: %s, left unchanged.\r\n" % (number, target, what)).encode()
+
+
+def line_number(row):
+    """The progress line a package row gets in a run where every step prints one line."""
+    return WRITES.index(row) + 1
+
+
+def row_named(text):
+    return [row for row in PACKAGE if row["text"] == text][0]
+
+
 class Installer(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -50,9 +65,10 @@ class Installer(unittest.TestCase):
         return out
 
     @contextlib.contextmanager
-    def held_open(self, target):
-        """Another Wine program holds `target` open without sharing while the block runs."""
-        holder = self.wine.start(winerip.windows_path(BIN_DIR / "holdfile.exe"), target)
+    def held_open(self, target, share="none"):
+        """Another Wine program holds `target` open while the block runs: without sharing, or with
+        `share` "read" letting others read it."""
+        holder = self.wine.start(winerip.windows_path(BIN_DIR / "holdfile.exe"), target, share)
         try:
             self.assertEqual(holder.stdout.readline().strip(), b"held")
             yield
@@ -168,7 +184,17 @@ class Installer(unittest.TestCase):
                 path.write_bytes(installed)
                 out = self.run_installer()
                 self.assertEqual(path.read_bytes(), row["bytes"] if replaced else installed)
-                self.assertEqual(out.count(b"\r\n"), 66 if replaced else 65)
+                lines = out.split(b"\r\n")[:-1]
+                self.assertEqual(len(lines), 66)
+                target = winerip.target_of(row, install)
+                number = line_number(row)
+                if replaced:
+                    self.assertEqual(lines[number - 1] + b"\r\n", success(number, target, len(row["bytes"])))
+                    self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), installed)
+                else:
+                    self.assertEqual(lines[number - 1] + b"\r\n",
+                                     update_error(number, target, "installed device description cannot be read"))
+                    self.assertEqual(sorted(p.name for p in path.parent.glob("*.dsr.*")), [])
 
     # The update of an installed device description.
 
@@ -192,7 +218,8 @@ class Installer(unittest.TestCase):
         number = [i for i, r in enumerate(WRITES) if r is row][0] + 1
         target = winerip.target_of(row, install)
         self.assertEqual(lines[number - 1] + b"\r\n", success(number, target + ".tmp", len(row["bytes"])))
-        self.assertEqual(sorted(p.name for p in path.parent.glob("*.dsr.*")), [])
+        self.assertEqual(sorted(p.name for p in path.parent.glob("*.dsr.*")), [path.name + ".bak"])
+        self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), installed)
 
         merged = ET.fromstring(path.read_bytes())
         package = ET.fromstring(row["bytes"])
@@ -223,6 +250,7 @@ class Installer(unittest.TestCase):
         path.write_bytes(b"\x00not a document" * 200)
         self.assertEqual(self.run_installer(), self.expected_full_run(install))
         self.assertEqual(path.read_bytes(), row["bytes"])
+        self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), b"\x00not a document" * 200)
 
     def test_update_of_a_document_lacking_a_required_element_leaves_it(self):
         folder, install = self.rip()
@@ -233,9 +261,12 @@ class Installer(unittest.TestCase):
         broken = ET.tostring(root, encoding="utf-8")
         path.write_bytes(broken)
         lines = self.run_installer().split(b"\r\n")[:-1]
-        self.assertEqual(len(lines), 65)
+        self.assertEqual(len(lines), 66)
         self.assertEqual(path.read_bytes(), broken)
-        self.assertFalse(any(winerip.target_of(row, install).encode() in line for line in lines))
+        target = winerip.target_of(row, install)
+        number = line_number(row)
+        self.assertEqual(lines[number - 1] + b"\r\n", update_error(number, target, "installed device description cannot be read"))
+        self.assertEqual([line for line in lines if target.encode() in line], [lines[number - 1]])
         self.assertEqual(sorted(p.name for p in path.parent.glob("*.dsr.*")), [])
 
     def test_update_of_a_description_held_open_fails_and_keeps_it(self):
@@ -248,6 +279,102 @@ class Installer(unittest.TestCase):
         number = [i for i, r in enumerate(WRITES) if r is row][0] + 1
         self.assertEqual(lines[number - 1] + b"\r\n", cannot_open(number, target))
         self.assertEqual(path.read_bytes(), installed)
+
+    # What an update must not do: merge anything but this run's package, replace a read-only file,
+    # stay silent about a failure, replace a description without keeping its bytes.
+
+    def test_stale_tmp_held_by_another_program_is_not_merged(self):
+        # A ".tmp" left by an earlier run of another package (the E3 document, 20 media), held open
+        # with read sharing as a viewer or virus scanner does: this run cannot put its own copy
+        # there, so the update stops and the installed file stays as it was.
+        folder, install = self.rip()
+        row = row_named("Duravix v3.dsr")
+        path, installed = self.install_user_description(install, row)
+        target = winerip.target_of(row, install)
+        stale = row_named("Duravix v3 E3.dsr")["bytes"]
+        tmp = path.parent / (path.name + ".tmp")
+        tmp.write_bytes(stale)
+        with self.held_open(target + ".tmp", share="read"):
+            lines = self.run_installer().split(b"\r\n")[:-1]
+        number = line_number(row)
+        self.assertEqual(len(lines), 66)
+        self.assertEqual(lines[number - 1] + b"\r\n", cannot_open(number, target + ".tmp"))
+        self.assertEqual([line for line in lines if target.encode() in line], [lines[number - 1]])
+        self.assertEqual(path.read_bytes(), installed)
+        self.assertEqual(tmp.read_bytes(), stale)
+        self.assertEqual(sorted(p.name for p in path.parent.glob(path.name + ".*")), [tmp.name])
+
+        # Once the other program lets go, the next run replaces the stale copy and merges this
+        # package: its 24 media and the user's 4.
+        lines = self.run_installer().split(b"\r\n")[:-1]
+        self.assertEqual(lines[number - 1] + b"\r\n", success(number, target + ".tmp", len(row["bytes"])))
+        media = ET.fromstring(path.read_bytes()).find("aMediaInfoList")
+        package_media = ET.fromstring(row["bytes"]).find("aMediaInfoList")
+        self.assertEqual(len(media), len(package_media) + len(winerip.USER_MEDIA))
+        self.assertEqual(sorted(p.name for p in path.parent.glob(path.name + ".*")), [path.name + ".bak"])
+        self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), installed)
+
+    def set_read_only(self, path, how):
+        """Makes a file read-only: "attribute" through Wine (FILE_ATTRIBUTE_READONLY), "mode" as
+        mode 444 on the Linux side."""
+        if how == "attribute":
+            status, _, err = self.wine.run("attrib", "+R", winerip.windows_path(path))
+            self.assertEqual(status, 0, err)
+        else:
+            path.chmod(0o444)
+        self.assertEqual(path.stat().st_mode & 0o222, 0, "%s is not read-only after %s" % (path, how))
+
+    def test_read_only_files_are_kept(self):
+        # One run over a RIP holding five read-only files: two payload files, two installed
+        # descriptions the update would merge, one small description a plain write would replace.
+        folder, install = self.rip()
+        cases = [
+            ("Duravix v3.bmp", "attribute", b"the user's picture\n" * 100),
+            ("Duravix v3 E4.rmt", "mode", b"the user's media\n" * 100),
+            ("Duravix v3.dsr", "attribute", None),
+            ("Duravix v3 7k.dsr", "mode", None),
+            ("Duravix v3 E4.dsr", "mode", b'<?xml version="1.0"?><DeviceSeries strVersion="1.0.0.0"/>'),
+        ]
+        kept = {}
+        for text, how, data in cases:
+            row = row_named(text)
+            path = self.wine.linux_path(winerip.target_of(row, install))
+            if data is None:
+                path, data = self.install_user_description(install, row)
+            else:
+                path.write_bytes(data)
+            self.set_read_only(path, how)
+            kept[text] = (row, path, data)
+        lines = self.run_installer().split(b"\r\n")[:-1]
+        self.assertEqual(len(lines), 66)
+        for text, (row, path, data) in kept.items():
+            with self.subTest(text):
+                number = line_number(row)
+                self.assertEqual(lines[number - 1] + b"\r\n", cannot_open(number, winerip.target_of(row, install)))
+                self.assertEqual(path.read_bytes(), data)
+                self.assertEqual(path.stat().st_mode & 0o222, 0)
+                self.assertEqual(sorted(p.name for p in path.parent.glob(path.name + ".*")), [])
+        others = [row for row in WRITES if row["text"] not in kept]
+        for row in others:
+            number = line_number(row)
+            self.assertEqual(lines[number - 1] + b"\r\n", success(number, winerip.target_of(row, install), len(row["bytes"])))
+
+    def test_backup_holds_the_replaced_bytes(self):
+        # Merged, plainly overwritten below 1024 bytes, plainly overwritten as not XML, and absent
+        # (no backup); then a second run, whose backups hold what the first one installed.
+        folder, install = self.rip()
+        device = folder / "Kelvora" / "Device"
+        self.install_user_description(install, row_named("Duravix v3.dsr"))
+        (device / "Duravix v3 E4.dsr").write_bytes(b'<?xml version="1.0"?><DeviceSeries strVersion="1.0.0.0"/>')
+        (device / "Duravix v3 E3.dsr").write_bytes(b"\x00not a document" * 100)
+        for run in ("first", "second"):
+            with self.subTest(run):
+                before = {p.name: p.read_bytes() for p in device.glob("*.dsr")}
+                self.run_installer()
+                backups = {p.name[:-len(".bak")]: p.read_bytes() for p in device.glob("*.dsr.bak")}
+                self.assertEqual(backups, before)
+                self.assertEqual(sorted(p.name for p in device.iterdir() if p.suffix not in (".dsr", ".bak")),
+                                 sorted(row["text"] for row in WRITES if not row["text"].startswith("Profiles") and not row["text"].endswith(".dsr")))
 
 if __name__ == "__main__":
     unittest.main()
