@@ -5,7 +5,10 @@ case with its own registry record and RIP folder, the progress lines captured by
 import contextlib
 import os
 import pathlib
+import shutil
+import subprocess
 import sys
+import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -13,6 +16,7 @@ SOURCE_DIR = pathlib.Path(os.environ.get("DURAVIX_SOURCE_DIR", pathlib.Path(__fi
 BIN_DIR = pathlib.Path(os.environ.get("DURAVIX_BIN_DIR", SOURCE_DIR / "build" / "windows" / "bin"))
 sys.path.insert(0, str(SOURCE_DIR / "scripts"))
 
+import installstate  # noqa: E402
 import winerip  # noqa: E402
 from winerip import Value, rip_record, sz  # noqa: E402
 
@@ -375,6 +379,61 @@ class Installer(unittest.TestCase):
                 self.assertEqual(backups, before)
                 self.assertEqual(sorted(p.name for p in device.iterdir() if p.suffix not in (".dsr", ".bak")),
                                  sorted(row["text"] for row in WRITES if not row["text"].startswith("Profiles") and not row["text"].endswith(".dsr")))
+
+    def small_disk(self, size):
+        """A RIP folder C:\\<test name>\\ on a tmpfs of `size` bytes (a real "disk full"), removed
+        after the test. Skips the test where mounting is not permitted."""
+        mount = pathlib.Path(tempfile.mkdtemp(prefix="duravix-small-disk-"))
+        self.addCleanup(mount.rmdir)
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d,mode=0755" % size, "tmpfs", str(mount)],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            self.skipTest("a size-limited tmpfs cannot be mounted here (needs root): %s" % result.stderr.strip())
+
+        def unmount():
+            # Lazily if Wine still holds something there: the mount goes when it lets go.
+            if subprocess.run(["umount", str(mount)], capture_output=True).returncode != 0:
+                subprocess.run(["umount", "-l", str(mount)], check=False)
+        self.addCleanup(unmount)
+        link = self.wine.drive_c / self._testMethodName
+        if link.is_symlink() or link.exists():
+            link.unlink() if link.is_symlink() else shutil.rmtree(link)
+        link.symlink_to(mount)
+        self.addCleanup(link.unlink)
+        (mount / "Kelvora" / "Device").mkdir(parents=True)
+        (mount / "Profiles").mkdir()
+        install = "C:\\%s\\" % self._testMethodName
+        self.wine.set_rip_registry(local_machine=rip_record(install))
+        return mount, install
+
+    def test_merged_save_on_a_full_disk_leaves_the_description(self):
+        # The disk has room for everything up to this description's ".tmp" copy and half of its
+        # merged document: the merged save fails, the installed file stays, and the line says so.
+        row = row_named("Duravix v3.dsr")
+        installed = winerip.user_installed_description(SOURCE_DIR / "resources" / row["file"])
+        merged = installstate.Package(self.wine, BIN_DIR, SOURCE_DIR, PACKAGE).merge(row, installed)
+
+        def pages(size):
+            return -(-size // 4096) * 4096
+
+        number = line_number(row)
+        written_before = sum(pages(len(r["bytes"])) for r in WRITES[:number - 1])
+        free_at_update = pages(len(row["bytes"])) + pages(len(merged)) // 2
+        mount, install = self.small_disk(pages(len(installed)) + written_before + free_at_update + 256 * 1024)
+        target = winerip.target_of(row, install)
+        path = mount / "Kelvora" / "Device" / row["text"]
+        path.write_bytes(installed)
+
+        lines = self.run_installer().split(b"\r\n")[:-1]
+        for earlier, line in zip(WRITES[:number - 1], lines):
+            self.assertTrue(line.endswith(b"successfly updated!"), line)
+        self.assertEqual(lines[number - 1] + b"\r\n", success(number, target + ".tmp", len(row["bytes"])))
+        self.assertEqual(lines[number] + b"\r\n", update_error(number + 1, target, "merged device description cannot be saved"))
+        self.assertEqual(path.read_bytes(), installed)
+        self.assertEqual(sorted(p.name for p in path.parent.glob(path.name + ".*")), [])
+        # The descriptions after it go on; each gets one line, failing or not.
+        self.assertEqual(len(lines), 67)
+        self.assertEqual(installstate.temporaries(installstate.snapshot(mount)), [])
 
 if __name__ == "__main__":
     unittest.main()
