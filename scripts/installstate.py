@@ -10,6 +10,7 @@ copy excepted: the update deletes it); after a clean run no temporary file is le
 import os
 import pathlib
 import re
+import shutil
 import signal
 import time
 import xml.etree.ElementTree as ET
@@ -172,19 +173,19 @@ def kill_installer(wine, bin_dir, after_lines=0, delay=0.0):
     lines = []
     killed = False
     try:
+        # Found before the first line, so that the kill follows the chosen line closely.
+        started = time.monotonic()
+        ids = []
+        while not ids and capture.poll() is None and time.monotonic() - started < 60:
+            ids = wine.process_ids("duravix-installer.exe")
         while len(lines) < after_lines:
             line = capture.stdout.readline()
             if not line:
                 break
             lines.append(line)
         if len(lines) == after_lines:
-            started = time.monotonic()
-            ids = []
-            while not ids and capture.poll() is None and time.monotonic() - started < 30:
-                ids = wine.process_ids("duravix-installer.exe")
-            rest = delay - (time.monotonic() - started)
-            if rest > 0:
-                time.sleep(rest)
+            if delay > 0:
+                time.sleep(delay)
             for pid in ids:
                 try:
                     os.kill(pid, signal.SIGKILL)
@@ -215,11 +216,11 @@ def timed_installer(wine, bin_dir):
     return lines, times, time.monotonic() - started
 
 
-def prepare_mixed_rip(wine, name, rows, source_dir, copies=2):
+def prepare_mixed_rip(wine, name, rows, source_dir, copies=6):
     """A RIP folder holding a bit of everything a run meets: older payload files and profiles,
     missing ones, and device descriptions of every kind: none ("7k E4"), a user's ("Duravix v3"),
     one below 1024 bytes ("E4"), one that is not XML ("E3") and a large user's one ("7k", the
-    largest and the last, several MB, whose update takes measurable time). Returns (folder, install)."""
+    largest and the last, about 10 MB, whose update takes measurable time). Returns (folder, install)."""
     folder, install = wine.make_rip_folder(name)
     by_text = {row["text"]: row for row in rows}
     for row in rows:
@@ -239,3 +240,50 @@ def prepare_mixed_rip(wine, name, rows, source_dir, copies=2):
         winerip.user_installed_description(package / by_text["Duravix v3 7k.dsr"]["file"], copies=copies))
     (folder / "Kelvora" / "user notes.txt").write_bytes(b"not the installer's\n")
     return folder, install
+
+
+def reset_folder(template, work):
+    shutil.rmtree(work, ignore_errors=True)
+    shutil.copytree(template, work, symlinks=True)
+
+
+class KillPoint:
+    """One kill and the normal run after it, from a copy of a template RIP folder."""
+
+    def __init__(self, after_lines, delay):
+        self.after_lines = after_lines
+        self.delay = delay
+        self.lines = []
+        self.killed = False
+        self.left = []
+        self.problems = []
+        self.last_description = self.last_backup = "?"
+
+    def run(self, wine, bin_dir, package, template, work, install):
+        reset_folder(template, work)
+        before = snapshot(work)
+        self.lines, self.killed = kill_installer(wine, bin_dir, self.after_lines, self.delay)
+        after_kill = snapshot(work)
+        self.problems = package.violations(install, before, after_kill, self.lines)
+        self.left = temporaries(after_kill)
+        # How far the update of the last (largest) device description got.
+        last = package.targets(install)[-1][0]
+        self.last_description = "old" if after_kill.get(last) == before.get(last) else "merged"
+        self.last_backup = "bak" if after_kill.get(last + ".bak") is not None else "no bak"
+
+        recovery, _, _ = timed_installer(wine, bin_dir)
+        after_recovery = snapshot(work)
+        self.problems += ["recovery: " + p for p in package.violations(install, after_kill, after_recovery, recovery, clean=True)]
+        expected = package.expected_lines(install, after_kill)
+        if recovery != expected:
+            self.problems.append("recovery: %d lines, not the %d lines of a full success" % (len(recovery), len(expected)))
+        for key, row in package.targets(install):
+            if after_recovery.get(key) != package.new_bytes(row, after_kill.get(key)):
+                self.problems.append("recovery: %s is not what a complete run puts there" % key)
+        return self
+
+    def describe(self):
+        return "kill %.2f s after line %2d: %s, %2d lines, largest description %s (%s), left %s" % (
+            self.delay, self.after_lines, "killed" if self.killed else "ended ", len(self.lines),
+            self.last_description, self.last_backup,
+            ",".join(sorted(pathlib.PurePosixPath(name).suffix for name in self.left)) or "-")

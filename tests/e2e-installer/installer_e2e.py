@@ -435,5 +435,26 @@ class Installer(unittest.TestCase):
         self.assertEqual(len(lines), 67)
         self.assertEqual(installstate.temporaries(installstate.snapshot(mount)), [])
 
+    def test_killed_runs_keep_every_file_whole_and_a_later_run_recovers(self):
+        # A RIP with a bit of everything (see installstate.prepare_mixed_rip), the installer killed
+        # at four points: early among the payload files, and inside the update of the largest
+        # description (10 MB): while its installed document is read, and twice after its ".tmp"
+        # line, while the copy is merged, saved, backed up and moved. After each kill and after the
+        # normal run that follows, the rules of installstate.Package.violations hold, and that run
+        # puts everything right. scripts/killsweep does the same at many more points.
+        template, _ = installstate.prepare_mixed_rip(self.wine, self._testMethodName + "_start", PACKAGE, SOURCE_DIR)
+        work, install = self.wine.make_rip_folder(self._testMethodName)
+        self.wine.set_rip_registry(local_machine=rip_record(install))
+        package = installstate.Package(self.wine, BIN_DIR, SOURCE_DIR, PACKAGE)
+        installstate.reset_folder(template, work)
+        lines, times, total = installstate.timed_installer(self.wine, BIN_DIR)
+        self.assertEqual(lines, package.expected_lines(install, installstate.snapshot(template)))
+        reading, merging = times[-1] - times[-2], total - times[-1]
+        for after_lines, delay in ((20, 0.0), (65, reading / 2), (66, merging / 4), (66, merging * 3 / 4)):
+            with self.subTest(after_lines=after_lines, delay=round(delay, 2)):
+                point = installstate.KillPoint(after_lines, delay).run(self.wine, BIN_DIR, package, template, work, install)
+                print("\n  " + point.describe(), file=sys.stderr)
+                self.assertEqual(point.problems, [])
+
 if __name__ == "__main__":
     unittest.main()
