@@ -200,6 +200,37 @@ class Installer(unittest.TestCase):
                                      update_error(number, target, "installed device description cannot be read"))
                     self.assertEqual(sorted(p.name for p in path.parent.glob("*.dsr.*")), [])
 
+    @contextlib.contextmanager
+    def locale(self, name):
+        """Wine programs started in the block run under the Unix locale `name`, which sets the
+        prefix's ANSI code page: the one the debugger receives the progress lines in."""
+        saved = {key: self.wine.env.get(key) for key in ("LANG", "LC_ALL")}
+        self.wine.env.update(LANG=name, LC_ALL=name)
+        try:
+            yield
+        finally:
+            for key, value in saved.items():
+                if value is None:
+                    self.wine.env.pop(key, None)
+                else:
+                    self.wine.env[key] = value
+
+    def test_non_latin_install_folder_is_printed_exactly_where_the_code_page_fits(self):
+        # Under Wine the debugger gets the lines in the ANSI code page, so outside it a Japanese or
+        # Cyrillic folder name arrives as "?". With a locale whose code page holds the name, every
+        # line names the real path (in that code page's bytes).
+        generated = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower().split()
+        for folder_name, locale, codepage in (("デュラビクス RIP", "ja_JP.UTF-8", "cp932"), ("Кельвора РИП", "ru_RU.UTF-8", "cp1251")):
+            with self.subTest(locale):
+                if locale.lower().replace("utf-8", "utf8") not in generated:
+                    self.skipTest("the locale %s is not generated (scripts/setup generates it)" % locale)
+                _, install = self.wine.make_rip_folder(folder_name)
+                self.wine.set_rip_registry(local_machine=rip_record(install))
+                with self.locale(locale):
+                    out = self.run_installer()
+                self.assertEqual(out.decode(codepage), self.expected_full_run(install).decode())
+                self.assert_package_installed(install)
+
     # The update of an installed device description.
 
     def install_user_description(self, install, row):
