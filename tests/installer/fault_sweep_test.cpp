@@ -139,6 +139,12 @@ std::string Show(const Bytes& bytes) {
   return bytes->size() > 40 ? bytes->substr(0, 40) + "... (" + std::to_string(bytes->size()) + " bytes)" : *bytes;
 }
 
+// Compares file states, showing only their beginnings when they differ.
+::testing::AssertionResult Same(const Bytes& actual, const Bytes& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << Show(actual) << ", expected " << Show(expected);
+}
+
 // A small package over a RIP that holds some of its files already: four payload files (one of them
 // present with other bytes, two profiles in folders still to be created), a short installed
 // description that is overwritten, and an installed description with the user's media that is
@@ -240,7 +246,7 @@ void CheckFaultyRun(Scenario& s, const std::map<std::string, Bytes>& before, con
     const auto it = s.plain.find(parsed.path);
     ASSERT_NE(it, s.plain.end()) << "success for a file not written: " << line;
     EXPECT_EQ(parsed.size, it->second.size()) << line;
-    EXPECT_EQ(after.at(parsed.path), it->second) << "success line but the file is not in place: " << line;
+    EXPECT_TRUE(Same(after.at(parsed.path), it->second)) << "success line but the file is not in place: " << line;
   }
 
   for (const auto& [target, fresh] : s.plain) {
@@ -251,7 +257,7 @@ void CheckFaultyRun(Scenario& s, const std::map<std::string, Bytes>& before, con
       EXPECT_TRUE(reported[target]) << "a failure without a line";
     }
     if (reported[target]) {
-      EXPECT_EQ(now, before.at(target)) << "an error line, but the file was replaced";
+      EXPECT_TRUE(Same(now, before.at(target))) << "an error line, but the file was replaced";
     }
   }
 
@@ -269,7 +275,7 @@ void CheckFaultyRun(Scenario& s, const std::map<std::string, Bytes>& before, con
     SCOPED_TRACE(description);
     const Bytes& backup = after.at(description + ".bak");
     if (after.at(description) != before.at(description)) {
-      EXPECT_EQ(backup, before.at(description));
+      EXPECT_TRUE(Same(backup, before.at(description)));
     } else {
       EXPECT_TRUE(backup == before.at(description + ".bak") || backup == before.at(description)) << Show(backup);
     }
@@ -284,10 +290,10 @@ void CheckCleanRun(const Scenario& s, const std::map<std::string, Bytes>& before
     const bool fine = line.find("successfly updated!") != std::string::npos || line.find("resource not found") != std::string::npos;
     EXPECT_TRUE(fine) << line;
   }
-  for (const auto& [target, fresh] : s.plain) EXPECT_EQ(after.at(target), fresh) << target;
-  EXPECT_EQ(after.at(s.merged), mergedBytes) << "merging a merged description gives the same bytes";
+  for (const auto& [target, fresh] : s.plain) EXPECT_TRUE(Same(after.at(target), fresh)) << target;
+  EXPECT_TRUE(Same(after.at(s.merged), mergedBytes)) << "merging a merged description gives the same bytes";
   for (const std::string& description : {s.merged, s.overwritten}) {
-    EXPECT_EQ(after.at(description + ".bak"), before.at(description)) << description;
+    EXPECT_TRUE(Same(after.at(description + ".bak"), before.at(description))) << description;
   }
   for (const auto& entry : fs::recursive_directory_iterator(s.folder.path())) {
     const std::string name = entry.path().filename().string();
