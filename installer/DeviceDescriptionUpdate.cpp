@@ -43,6 +43,11 @@ bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const st
     return true;
   }
 
+  // Leftovers of an earlier run that was cut short while writing the target plainly, or while
+  // saving an earlier merge; this update writes neither.
+  platform.RemoveFile(target + kPartialSuffix);
+  platform.RemoveFile(output + ".saving");
+
   // Only this run's package bytes may be merged: a copy that is not in place (a stale one from an
   // earlier run may be, held open by another program) stops the update; its line is the report.
   if (!writer.WritePayloadFile(temporary, resourceId)) return true;

@@ -1,6 +1,9 @@
 // The operating system as the installer sees it: the registry (read only), the module's string table
 // and payload resources, the file system and the debugger output channel. The Windows program runs
-// on the Win32 implementation; tests run the same installer logic on an in-memory one.
+// on the Win32 implementation; tests run the same installer logic on an in-memory one. The file
+// system is offered as primitives (query, open, create exclusively, read, write, flush, move,
+// remove): every safe write, copy and document read of the installer is built on them once, so a
+// test can fail any single one of them.
 #pragma once
 
 #include <cstdint>
