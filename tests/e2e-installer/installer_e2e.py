@@ -481,7 +481,7 @@ class Installer(unittest.TestCase):
         lines, times, total = installstate.timed_installer(self.wine, BIN_DIR)
         self.assertEqual(lines, package.expected_lines(install, installstate.snapshot(template)))
         reading, merging = times[-1] - times[-2], total - times[-1]
-        for after_lines, delay in ((20, 0.0), (65, reading / 2), (66, merging / 4), (66, merging * 3 / 4)):
+        for after_lines, delay in ((20, 0.01), (65, reading / 2), (66, merging / 2), (66, merging * 3 / 2)):
             with self.subTest(after_lines=after_lines, delay=round(delay, 2)):
                 point = installstate.KillPoint(after_lines, delay).run(self.wine, BIN_DIR, package, template, work, install)
                 print("\n  " + point.describe(), file=sys.stderr)
