@@ -411,6 +411,35 @@ class Installer(unittest.TestCase):
                 self.assertEqual(sorted(p.name for p in device.iterdir() if p.suffix not in (".dsr", ".bak")),
                                  sorted(row["text"] for row in WRITES if not row["text"].startswith("Profiles") and not row["text"].endswith(".dsr")))
 
+    def test_backup_that_cannot_be_written_keeps_the_description(self):
+        # An old backup held open by another program cannot be replaced: neither the description
+        # the update merged nor the one a plain write would replace (below 1024 bytes) is replaced,
+        # and each line says why.
+        folder, install = self.rip()
+        merged_row, plain_row = row_named("Duravix v3.dsr"), row_named("Duravix v3 E4.dsr")
+        merged_path, installed = self.install_user_description(install, merged_row)
+        plain_path = self.wine.linux_path(winerip.target_of(plain_row, install))
+        small = b'<?xml version="1.0"?><DeviceSeries strVersion="1.0.0.0"/>'
+        plain_path.write_bytes(small)
+        for path in (merged_path, plain_path):
+            (path.parent / (path.name + ".bak")).write_bytes(b"an older backup")
+        with self.held_open(winerip.target_of(merged_row, install) + ".bak"), \
+                self.held_open(winerip.target_of(plain_row, install) + ".bak"):
+            lines = self.run_installer().split(b"\r\n")[:-1]
+        number = line_number(merged_row)
+        target = winerip.target_of(merged_row, install)
+        self.assertEqual(lines[number - 1] + b"\r\n", success(number, target + ".tmp", len(merged_row["bytes"])))
+        self.assertEqual(lines[number] + b"\r\n", update_error(number + 1, target, "backup cannot be written"))
+        # One line more than a full success: the plain write's line moves down by one.
+        number = line_number(plain_row) + 1
+        self.assertEqual(lines[number - 1] + b"\r\n",
+                         update_error(number, winerip.target_of(plain_row, install), "backup cannot be written"))
+        self.assertEqual(len(lines), 67)
+        for path, data in ((merged_path, installed), (plain_path, small)):
+            self.assertEqual(path.read_bytes(), data)
+            self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), b"an older backup")
+            self.assertEqual(sorted(p.name for p in path.parent.glob(path.name + ".*")), [path.name + ".bak"])
+
     def small_disk(self, size):
         """A RIP folder C:\\<test name>\\ on a tmpfs of `size` bytes (a real "disk full"), removed
         after the test. Skips the test where mounting is not permitted."""
