@@ -485,7 +485,7 @@ class Installer(unittest.TestCase):
         path.write_bytes(installed)
 
         lines = self.run_installer().split(b"\r\n")[:-1]
-        for earlier, line in zip(WRITES[:number - 1], lines):
+        for line in lines[:number - 1]:
             self.assertTrue(line.endswith(b"successfly updated!"), line)
         self.assertEqual(lines[number - 1] + b"\r\n", success(number, target + ".tmp", len(row["bytes"])))
         self.assertEqual(lines[number] + b"\r\n", update_error(number + 1, target, "merged device description cannot be saved"))
