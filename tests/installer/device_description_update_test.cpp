@@ -4,6 +4,7 @@
 #include "DescriptionFixture.h"
 #include "FakePlatform.h"
 #include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseries/MediaMerge.h"
 #include "installer/DeviceDescriptionUpdate.h"
 #include "installer/PayloadWriter.h"
 #include "xmlio/DeviceSeriesIO.h"
@@ -79,6 +80,29 @@ TEST(UpdateDeviceDescription, KeepsTheUsersMediaAndTheirVisibility) {
   EXPECT_EQ(media[0].aPermissionSetList[0].aCalibrationInfoList.GetSize(), 4);
   EXPECT_EQ(media[2].aPermissionSetList[0].aCalibrationInfoList.GetSize(), 4);
   EXPECT_EQ(media[3].aPermissionSetList[0].aCalibrationInfoList.GetSize(), 3);
+}
+
+TEST(UpdateDeviceDescription, MergedFileIsWhatTheDocumentFrameSavesForTheMerge) {
+  // The update saves through the platform's files; the bytes must be those the document frame
+  // (and so dsrtool merge) writes for the same merge.
+  Update u;
+  EXPECT_TRUE(u.Run());
+  DeviceSeriesModel installed;
+  DeviceSeriesModel package;
+  TemporaryFolder scratch;
+  const std::string installedPath = (scratch.path() / "installed.dsr").string();
+  const std::string packagePath = (scratch.path() / "package.dsr").string();
+  WriteFile(installedPath, u.installed);
+  WriteFile(packagePath, PackageDocument());
+  xmlio::DeviceSeriesIO2 installedIo(installedPath);
+  xmlio::DeviceSeriesIO2 packageIo(packagePath);
+  ASSERT_TRUE(installedIo.Read(installed));
+  ASSERT_TRUE(packageIo.Read(package));
+  deviceseries::MergeInstalledMedia(installed, package);
+  const std::string expectedPath = (scratch.path() / "expected.dsr").string();
+  xmlio::DeviceSeriesIO2 out(expectedPath);
+  ASSERT_TRUE(out.Save(package, out.StampedVersion(packageIo.GetVersionNumber())));
+  EXPECT_TRUE(SameBytes(ReadFile(u.local), ReadFile(expectedPath)));
 }
 
 TEST(UpdateDeviceDescription, OverwritesLeftoversOfAnEarlierRun) {
