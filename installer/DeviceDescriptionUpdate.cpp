@@ -4,48 +4,87 @@
 
 #include "deviceseries/DeviceSeriesModel.h"
 #include "deviceseries/MediaMerge.h"
+#include "installer/DeviceDescriptionFile.h"
+#include "installer/FileOperations.h"
 
 namespace installer {
 
 bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const std::string& target, int resourceId) {
   const std::string temporary = target + ".tmp";
   const std::string output = target + ".out";
+  const std::string backup = target + kBackupSuffix;
   deviceseries::DeviceSeriesModel installed;
   deviceseries::DeviceSeriesModel package;
 
-  const DocumentRead installedRead =
-      writer.FileExists(target) ? platform.ReadDeviceDescription(target, installed) : DocumentRead::kNotLoaded;
-  if (installedRead == DocumentRead::kNotLoaded) {
-    // Not a document at all: nothing of the user's can be kept, so the package's copy goes in.
-    writer.WritePayloadFile(target, resourceId);
+  switch (ReadDeviceDescription(platform, target, installed)) {
+    case DocumentRead::kCannotOpen:
+      // Gone since the caller looked: the package's copy goes in. Still there but unreadable (held
+      // by another program, or an I/O error): replacing it unread could lose the user's media.
+      if (platform.QueryPath(target).kind == PathKind::kMissing) {
+        writer.WritePayloadFile(target, resourceId, backup);
+      } else {
+        writer.ReportError(target, kCannotOpenText);
+      }
+      return true;
+    case DocumentRead::kNotLoaded:
+      // Not a document at all: nothing of the user's can be kept, so the package's copy goes in.
+      writer.WritePayloadFile(target, resourceId, backup);
+      return true;
+    case DocumentRead::kNotReadable:
+      // A document that does not read might still hold media the user cares about.
+      writer.ReportError(target, kInstalledUnreadableText);
+      return true;
+    case DocumentRead::kRead:
+      break;
+  }
+  // A read-only description is not to be replaced; nothing is written for it, not even the copy.
+  if (!MayReplace(platform, target)) {
+    writer.ReportError(target, kCannotOpenText);
     return true;
   }
-  // A document that does not read might still hold media the user cares about: leave it alone.
-  if (installedRead == DocumentRead::kNotReadable) return true;
 
-  writer.WritePayloadFile(temporary, resourceId);
-  if (platform.ReadDeviceDescription(temporary, package) != DocumentRead::kRead) return true;
-  // The output starts as the package's document so that the merged save takes its version.
-  platform.CopyFileReplacing(temporary, output);
+  // Leftovers of an earlier run that was cut short while writing the target plainly, or while
+  // saving an earlier merge; this update writes neither.
+  platform.RemoveFile(target + kPartialSuffix);
+  platform.RemoveFile(output + ".saving");
 
+  // Only this run's package bytes may be merged: a copy that is not in place (a stale one from an
+  // earlier run may be, held open by another program) stops the update; its line is the report.
+  if (!writer.WritePayloadFile(temporary, resourceId)) return true;
+  std::string_view packageBytes;
+  std::string copy;
+  std::string saveVersion;
+  const bool copyIsPackage = platform.LoadPayload(resourceId, packageBytes) == ResourceLookup::kFound &&
+                             ReadWholeFile(platform, temporary, copy) == FileRead::kRead && copy == packageBytes &&
+                             ReadDeviceDescriptionBytes(copy, temporary, package, &saveVersion) == DocumentRead::kRead;
+  copy = std::string();
+  if (!copyIsPackage) {
+    platform.RemoveFile(temporary);
+    writer.ReportError(target, kPackageUnreadableText);
+    return true;
+  }
+
+  bool merged = true;
   try {
     deviceseries::MergeInstalledMedia(installed, package);
   } catch (const std::exception&) {
-    platform.RemoveFile(output);
+    merged = false;
+  }
+  // The merged document carries the package document's version.
+  if (!merged || SaveDeviceDescription(platform, output, package, saveVersion) != FileWrite::kWritten) {
     platform.RemoveFile(temporary);
+    writer.ReportError(target, kMergedNotSavedText);
     return true;
   }
-
-  if (!platform.WriteDeviceDescription(output, package)) {
-    // Moving the unmerged package copy in would cost the user's media; the installed file stays.
+  if (!CopyFileReplacing(platform, target, backup)) {
     platform.RemoveFile(output);
     platform.RemoveFile(temporary);
+    writer.ReportError(target, kBackupFailedText);
     return true;
   }
   platform.RemoveFile(temporary);
-  // The merged document is on disk already; a move that fails leaves it beside the target for a
-  // later run to overwrite.
-  platform.MoveFileReplacing(output, target);
+  // A move that fails leaves the merged document beside the target for a later run to overwrite.
+  if (!platform.MoveFileReplacing(output, target)) writer.ReportError(target, kMergedNotPlacedText);
   return true;
 }
 

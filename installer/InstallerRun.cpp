@@ -1,6 +1,7 @@
 #include "installer/InstallerRun.h"
 
 #include "installer/DeviceDescriptionUpdate.h"
+#include "installer/FileOperations.h"
 #include "installer/RipInstallation.h"
 
 namespace installer {
@@ -37,16 +38,22 @@ void RunInstallation(Platform& platform, PayloadWriter& writer) {
       case StepKind::kFolder: {
         // One level only; a folder that cannot be created shows in the failed writes into it.
         const std::string folder = installFolder + text;
-        if (!platform.HasFileAttributes(folder)) platform.CreateFolder(folder);
+        const PathKind kind = platform.QueryPath(folder).kind;
+        if (kind == PathKind::kMissing || kind == PathKind::kUnknown) platform.CreateFolder(folder);
         break;
       }
       case StepKind::kDeviceDescription: {
         const std::string target = deviceFolder + text;
-        const FileHead head = platform.ReadFileHead(target, kDeviceDescriptionProbeSize);
+        const FileHead head = ReadFileHead(platform, target, kDeviceDescriptionProbeSize);
         if (head.opened && head.readOk && head.bytesRead == kDeviceDescriptionProbeSize) {
           UpdateDeviceDescription(platform, writer, target, step.resourceId);
+        } else if (head.opened ? head.readOk : platform.QueryPath(target).kind == PathKind::kMissing) {
+          // A short file is no description worth merging; it is overwritten after a backup.
+          writer.WritePayloadFile(target, step.resourceId, target + kBackupSuffix);
         } else {
-          writer.WritePayloadFile(target, step.resourceId);
+          // There but not readable (held by another program, or an I/O error): replacing it unread
+          // could lose the user's media, and a held file could not be replaced anyway.
+          writer.ReportError(target, kCannotOpenText);
         }
         break;
       }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "installer/FileOperations.h"
+
 namespace installer {
 
 void PayloadWriter::Report(const std::string& message) {
@@ -11,7 +13,11 @@ void PayloadWriter::Report(const std::string& message) {
   platform_.DebugOutput(number + message);
 }
 
-bool PayloadWriter::WritePayloadFile(const std::string& target, int resourceId) {
+void PayloadWriter::ReportError(const std::string& path, const std::string& what) {
+  Report(" " + path + " error: " + what + "\r\n");
+}
+
+bool PayloadWriter::WritePayloadFile(const std::string& target, int resourceId, const std::string& backup) {
   std::string_view bytes;
   switch (platform_.LoadPayload(resourceId, bytes)) {
     case ResourceLookup::kNotFound:
@@ -27,12 +33,15 @@ bool PayloadWriter::WritePayloadFile(const std::string& target, int resourceId) 
     Report(" " + target + " error: resource size is zero.\r\n");
     return false;
   }
-  switch (platform_.WriteFileReplacing(target, bytes)) {
+  switch (WriteFileReplacing(platform_, target, bytes, backup)) {
     case FileWrite::kCannotOpen:
-      Report(" " + target + " error: file cannot opened.\r\n");
+      ReportError(target, kCannotOpenText);
       return false;
     case FileWrite::kIoFailed:
       Report(" error: " + target + " file io failed.\r\n");
+      return false;
+    case FileWrite::kBackupFailed:
+      ReportError(target, kBackupFailedText);
       return false;
     case FileWrite::kWritten:
       break;

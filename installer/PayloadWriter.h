@@ -9,14 +9,23 @@
 
 namespace installer {
 
+// Texts of the error lines that name a file ("<path> error: <text>").
+constexpr char kCannotOpenText[] = "file cannot opened.";
+constexpr char kBackupFailedText[] = "backup cannot be written, left unchanged.";
+
 class PayloadWriter {
  public:
   explicit PayloadWriter(Platform& platform) : platform_(platform) {}
 
   // Writes the "BIN" resource `resourceId` to `target` and reports the outcome as one progress line.
   // True only when every byte is in place. A target that cannot be written keeps its previous
-  // content: the bytes go to a temporary file that replaces the target only when complete.
-  bool WritePayloadFile(const std::string& target, int resourceId);
+  // content: the bytes go to a temporary file that replaces the target only when complete. A
+  // read-only target is never replaced. With a `backup` name, a file at `target` is first copied
+  // there, and stays unreplaced when that fails.
+  bool WritePayloadFile(const std::string& target, int resourceId, const std::string& backup = {});
+
+  // Reports "<path> error: <what>" as one progress line; `what` ends with its full stop.
+  void ReportError(const std::string& path, const std::string& what);
 
   // True when `path` names an existing file or folder (a find-first-file search; wildcards allowed).
   bool FileExists(const std::string& path);

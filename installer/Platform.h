@@ -1,6 +1,9 @@
 // The operating system as the installer sees it: the registry (read only), the module's string table
 // and payload resources, the file system and the debugger output channel. The Windows program runs
-// on the Win32 implementation; tests run the same installer logic on an in-memory one.
+// on the Win32 implementation; tests run the same installer logic on an in-memory one. The file
+// system is offered as primitives (query, open, create exclusively, read, write, flush, move,
+// remove): every safe write, copy and document read of the installer is built on them once, so a
+// test can fail any single one of them.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace deviceseries {
-struct DeviceSeriesModel;
-}
 
 namespace installer {
 
@@ -41,26 +40,37 @@ class RegistryKey {
 // How looking up a payload resource ended.
 enum class ResourceLookup { kFound, kNotFound, kNotLoadable };
 
-// How writing a file ended.
-enum class FileWrite {
-  kWritten,     // every byte is in place
-  kCannotOpen,  // the file could not be created or put in place; the target is unchanged
-  kIoFailed,    // writing the bytes failed; the target is unchanged
+// What the file system knows about a path.
+enum class PathKind {
+  kMissing,  // nothing is there (or the folder above it is missing)
+  kFile,     // a file
+  kFolder,   // a folder
+  kUnknown,  // the query failed for another reason; treat the path as there but unusable
 };
 
-// How reading a device description ended.
-enum class DocumentRead {
-  kRead,         // the document was read into the model
-  kNotLoaded,    // no well-formed XML document could be loaded from the file
-  kNotReadable,  // the document loaded but is not a readable device description
+struct PathAttributes {
+  PathKind kind = PathKind::kMissing;
+  bool readOnly = false;  // the read-only attribute (a file without write permission)
 };
 
-// How reading the head of an existing file ended.
-struct FileHead {
-  bool opened = false;     // the file exists and could be opened without sharing
-  bool readOk = false;     // the read call succeeded
-  size_t bytesRead = 0;
+// An open file; closed when destroyed. Every call reports failure by its result.
+class PlatformFile {
+ public:
+  virtual ~PlatformFile() = default;
+  // Reads up to `size` bytes at the current position into `data`; `done` gets the count, 0 at the
+  // end of the file. False when the read fails.
+  virtual bool Read(char* data, size_t size, size_t& done) = 0;
+  // Writes `size` bytes at the current position; `done` gets the count, which a full disk can leave
+  // short of `size` with a true result. False when the write fails.
+  virtual bool Write(const char* data, size_t size, size_t& done) = 0;
+  // Waits until everything written is on disk. False when that fails.
+  virtual bool Flush() = 0;
+  // Closes the file. False when closing reports an error (written bytes may then be lost).
+  virtual bool Close() = 0;
 };
+
+// Who else may use a file while it is open for reading.
+enum class ReadSharing { kNone, kReaders };
 
 class Platform {
  public:
@@ -75,37 +85,28 @@ class Platform {
   // The bytes of the "BIN" resource `id`; `bytes` stays valid for the life of the process.
   virtual ResourceLookup LoadPayload(int id, std::string_view& bytes) = 0;
 
-  // Writes `bytes` to `path` so that a previous file survives every failure: into a temporary file
-  // beside it, flushed, then moved onto it.
-  virtual FileWrite WriteFileReplacing(const std::string& path, std::string_view bytes) = 0;
-
-  // True when `path` has file attributes (a file or a folder exists there).
-  virtual bool HasFileAttributes(const std::string& path) = 0;
+  // What is at `path`.
+  virtual PathAttributes QueryPath(const std::string& path) = 0;
 
   // Creates one folder level with default security; false when that fails.
   virtual bool CreateFolder(const std::string& path) = 0;
 
-  // Opens an existing file for reading without sharing and reads up to `count` bytes from its start.
-  virtual FileHead ReadFileHead(const std::string& path, size_t count) = 0;
+  // Opens an existing file for reading; nullptr when it is missing or cannot be opened with the
+  // given sharing.
+  virtual std::unique_ptr<PlatformFile> OpenForReading(const std::string& path, ReadSharing sharing) = 0;
+
+  // Creates a new file for writing, without sharing; nullptr when anything (even a link) already
+  // has the name, or the file cannot be created.
+  virtual std::unique_ptr<PlatformFile> CreateNew(const std::string& path) = 0;
 
   // True when a find-first-file search for `pattern` finds an entry (wildcards allowed).
   virtual bool FindFirst(const std::string& pattern) = 0;
-
-  // Copies a file, replacing an existing destination; false when that fails.
-  virtual bool CopyFileReplacing(const std::string& from, const std::string& to) = 0;
 
   // Moves a file onto `to`, replacing it, and waits until the move is on disk; false when that fails.
   virtual bool MoveFileReplacing(const std::string& from, const std::string& to) = 0;
 
   // Deletes a file; false when that fails.
   virtual bool RemoveFile(const std::string& path) = 0;
-
-  // Reads the device description at `path` into `model`.
-  virtual DocumentRead ReadDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) = 0;
-
-  // Saves a device description model to `path` stamped with the version of the document already
-  // there, replacing the file only once the new one is complete. False when that fails.
-  virtual bool WriteDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) = 0;
 
   // Sends one line to the debugger output channel.
   virtual void DebugOutput(const std::string& text) = 0;

@@ -1,7 +1,8 @@
 #include "installer/Win32Platform.h"
 
+#include <algorithm>
+
 #include "installer/Win32.h"
-#include "xmlio/DeviceSeriesIO.h"
 #include "xmlio/Utf16.h"
 
 namespace installer {
@@ -29,6 +30,41 @@ class Win32RegistryKey : public RegistryKey {
 
  private:
   win32::UniqueKey key_;
+};
+
+// One call of ReadFile or WriteFile moves at most this many bytes (its count is a DWORD).
+constexpr size_t kMaxTransfer = size_t{1} << 30;
+
+class Win32File : public PlatformFile {
+ public:
+  explicit Win32File(win32::UniqueFile file) : file_(std::move(file)) {}
+
+  bool Read(char* data, size_t size, size_t& done) override {
+    DWORD read = 0;
+    const bool ok = ReadFile(file_.get(), data, static_cast<DWORD>(std::min<size_t>(size, kMaxTransfer)), &read, nullptr) != FALSE;
+    done = read;
+    return ok;
+  }
+
+  bool Write(const char* data, size_t size, size_t& done) override {
+    done = 0;
+    while (done < size) {
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, kMaxTransfer));
+      DWORD written = 0;
+      if (!WriteFile(file_.get(), data + done, chunk, &written, nullptr)) return false;
+      done += written;
+      // A full disk can end a write early with success and a short count.
+      if (written != chunk) break;
+    }
+    return true;
+  }
+
+  bool Flush() override { return FlushFileBuffers(file_.get()) != FALSE; }
+
+  bool Close() override { return CloseHandle(file_.release()) != FALSE; }
+
+ private:
+  win32::UniqueFile file_;
 };
 
 }  // namespace
@@ -61,61 +97,43 @@ ResourceLookup Win32Platform::LoadPayload(int id, std::string_view& bytes) {
   return ResourceLookup::kFound;
 }
 
-FileWrite Win32Platform::WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  const std::wstring target = Widen(path);
-  const std::wstring temporary = Widen(path + ".partial");
-  win32::UniqueFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return FileWrite::kCannotOpen;
-  bool written = true;
-  for (size_t offset = 0; written && offset < bytes.size();) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - offset, 1u << 30));
-    DWORD done = 0;
-    // A full disk can end a write early with success and a short count.
-    written = WriteFile(file.get(), bytes.data() + offset, chunk, &done, nullptr) && done == chunk;
-    offset += chunk;
+PathAttributes Win32Platform::QueryPath(const std::string& path) {
+  PathAttributes attributes;
+  const DWORD found = GetFileAttributesW(Widen(path).c_str());
+  if (found == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    attributes.kind = missing ? PathKind::kMissing : PathKind::kUnknown;
+    return attributes;
   }
-  written = written && FlushFileBuffers(file.get());
-  file.reset();
-  if (!written) {
-    DeleteFileW(temporary.c_str());
-    return FileWrite::kIoFailed;
-  }
-  // The target changes only here, in one step; a target held open or read-only refuses it.
-  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temporary.c_str());
-    return FileWrite::kCannotOpen;
-  }
-  return FileWrite::kWritten;
-}
-
-bool Win32Platform::HasFileAttributes(const std::string& path) {
-  return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  attributes.kind = (found & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
+  attributes.readOnly = (found & FILE_ATTRIBUTE_READONLY) != 0;
+  return attributes;
 }
 
 bool Win32Platform::CreateFolder(const std::string& path) {
   return static_cast<bool>(win32::CheckLastError(CreateDirectoryW(Widen(path).c_str(), nullptr)));
 }
 
-FileHead Win32Platform::ReadFileHead(const std::string& path, size_t count) {
-  FileHead head;
-  win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return head;
-  head.opened = true;
-  std::vector<char> buffer(count);
-  DWORD read = 0;
-  head.readOk = ReadFile(file.get(), buffer.data(), static_cast<DWORD>(count), &read, nullptr) != FALSE;
-  head.bytesRead = read;
-  return head;
+std::unique_ptr<PlatformFile> Win32Platform::OpenForReading(const std::string& path, ReadSharing sharing) {
+  const DWORD share = sharing == ReadSharing::kReaders ? FILE_SHARE_READ : 0;
+  win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return nullptr;
+  return std::make_unique<Win32File>(std::move(file));
+}
+
+std::unique_ptr<PlatformFile> Win32Platform::CreateNew(const std::string& path) {
+  // CREATE_NEW fails when anything already has the name, a link included, so nothing prepared by
+  // someone else is written through.
+  win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return nullptr;
+  return std::make_unique<Win32File>(std::move(file));
 }
 
 bool Win32Platform::FindFirst(const std::string& pattern) {
   WIN32_FIND_DATAW data;
   const win32::UniqueFind search(FindFirstFileW(Widen(pattern).c_str(), &data));
   return static_cast<bool>(search);
-}
-
-bool Win32Platform::CopyFileReplacing(const std::string& from, const std::string& to) {
-  return static_cast<bool>(win32::CheckLastError(CopyFileW(Widen(from).c_str(), Widen(to).c_str(), FALSE)));
 }
 
 bool Win32Platform::MoveFileReplacing(const std::string& from, const std::string& to) {
@@ -125,17 +143,6 @@ bool Win32Platform::MoveFileReplacing(const std::string& from, const std::string
 
 bool Win32Platform::RemoveFile(const std::string& path) {
   return static_cast<bool>(win32::CheckLastError(DeleteFileW(Widen(path).c_str())));
-}
-
-DocumentRead Win32Platform::ReadDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) {
-  xmlio::DeviceSeriesIO2 io(path);
-  if (!io.Open()) return DocumentRead::kNotLoaded;
-  return io.Read(model) ? DocumentRead::kRead : DocumentRead::kNotReadable;
-}
-
-bool Win32Platform::WriteDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) {
-  xmlio::DeviceSeriesIO2 io(path);
-  return io.Write(model);
 }
 
 void Win32Platform::DebugOutput(const std::string& text) { OutputDebugStringW(Widen(text).c_str()); }

@@ -137,6 +137,32 @@ class WinePrefix:
                                     windows_path(pathlib.Path(bin_dir) / "duravix-installer.exe"))
         return status, out
 
+    def start_installer(self, bin_dir):
+        """Starts the installer under the debug-output capture; its progress lines arrive on the
+        returned process's standard output as they are sent."""
+        return subprocess.Popen(["wine", windows_path(pathlib.Path(bin_dir) / "debugcapture.exe"),
+                                 windows_path(pathlib.Path(bin_dir) / "duravix-installer.exe")],
+                                env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
+
+    def process_ids(self, program):
+        """Linux ids of the running Wine processes of this prefix whose program file is `program`."""
+        mark = ("WINEPREFIX=%s" % self.path).encode()
+        ids = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    command = f.read().split(b"\0")[0]
+                with open("/proc/%s/environ" % entry, "rb") as f:
+                    environment = f.read().split(b"\0")
+            except OSError:
+                continue
+            if command.lower().endswith(b"\\" + program.lower().encode()) and mark in environment:
+                ids.append(int(entry))
+        return ids
+
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env, check=False, timeout=120,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -173,11 +199,13 @@ USER_MEDIA = [
 ]
 
 
-def user_installed_description(package_path, hidden_medium=1, version="3.2.0.0"):
+def user_installed_description(package_path, hidden_medium=1, version="3.2.0.0", copies=1, keep_package_media=None):
     """An older device description as a user's RIP would hold it, made from the package's one:
     another version, one of the package's media hidden by the user, and the user's own media (names
     in Japanese, Chinese, Arabic and Russian) whose permission sets carry two calibration entries
-    more than their separation has input channels. Returns the document's bytes."""
+    more than their separation has input channels. `copies` > 1 adds each user medium that many
+    times (numbered names after the first), for a larger document; `keep_package_media` keeps only
+    that many of the package's media, for a smaller one. Returns the document's bytes."""
     import copy
     import xml.etree.ElementTree as ET
 
@@ -186,15 +214,19 @@ def user_installed_description(package_path, hidden_medium=1, version="3.2.0.0")
     root.set("strVersion", version)
     media = root.find("aMediaInfoList")
     media[hidden_medium].find("bVisibleMedia").text = "false"
-    template = media[0]
-    for name, fields in USER_MEDIA:
-        medium = copy.deepcopy(template)
-        for language in medium.find("strMediaName"):
-            language.text = name
-        medium.find("nDryTime").text = str(fields["dry_time"])
-        for permission in medium.find("aPermissionSetList"):
-            calibration = permission.find("aCalibrationInfoList")
-            for entry in list(calibration)[:2]:
-                calibration.append(copy.deepcopy(entry))
-        media.append(medium)
+    template = copy.deepcopy(media[0])
+    if keep_package_media is not None:
+        for medium in list(media)[keep_package_media:]:
+            media.remove(medium)
+    for copy_number in range(1, copies + 1):
+        for name, fields in USER_MEDIA:
+            medium = copy.deepcopy(template)
+            for language in medium.find("strMediaName"):
+                language.text = name if copy_number == 1 else "%s %d" % (name, copy_number)
+            medium.find("nDryTime").text = str(fields["dry_time"])
+            for permission in medium.find("aPermissionSetList"):
+                calibration = permission.find("aCalibrationInfoList")
+                for entry in list(calibration)[:2]:
+                    calibration.append(copy.deepcopy(entry))
+            media.append(medium)
     return ('<?xml version="1.0" encoding="UTF-8"?>\n' + ET.tostring(root, encoding="unicode")).encode("utf-8")

@@ -1,17 +1,22 @@
-// holdfile: opens a file without sharing, as another program holding it would, says "held" on
-// standard output and keeps it open until standard input ends.
+// holdfile: opens a file as another program holding it would, says "held" on standard output and
+// keeps it open until standard input ends. Without a share mode nobody else may open the file; with
+// "read" others may read it but not write, replace or delete it (as a viewer or virus scanner does).
 //
-//   holdfile.exe PATH
+//   holdfile.exe PATH [none|read]
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::fputs("usage: holdfile PATH\n", stderr);
+  DWORD share = 0;
+  if (argc == 3 && std::wcscmp(argv[2], L"read") == 0) {
+    share = FILE_SHARE_READ;
+  } else if (argc != 2 && !(argc == 3 && std::wcscmp(argv[2], L"none") == 0)) {
+    std::fputs("usage: holdfile PATH [none|read]\n", stderr);
     return 2;
   }
-  const HANDLE file = CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     std::fprintf(stderr, "holdfile: cannot open the file (error %lu)\n", GetLastError());
     return 1;

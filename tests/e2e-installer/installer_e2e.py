@@ -5,7 +5,10 @@ case with its own registry record and RIP folder, the progress lines captured by
 import contextlib
 import os
 import pathlib
+import shutil
+import subprocess
 import sys
+import tempfile
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -13,6 +16,7 @@ SOURCE_DIR = pathlib.Path(os.environ.get("DURAVIX_SOURCE_DIR", pathlib.Path(__fi
 BIN_DIR = pathlib.Path(os.environ.get("DURAVIX_BIN_DIR", SOURCE_DIR / "build" / "windows" / "bin"))
 sys.path.insert(0, str(SOURCE_DIR / "scripts"))
 
+import installstate  # noqa: E402
 import winerip  # noqa: E402
 from winerip import Value, rip_record, sz  # noqa: E402
 
@@ -27,6 +31,21 @@ def success(number, target, size):
 
 def cannot_open(number, target):
     return ("[%02d] %s error: file cannot opened.\r\n" % (number, target)).encode()
+
+
+def update_error(number, target, what):
+    """A failed update's line: `what` is "installed device description cannot be read", "merged
+    device description cannot be saved", ..."""
+    return ("[%02d] %s error: %s, left unchanged.\r\n" % (number, target, what)).encode()
+
+
+def line_number(row):
+    """The progress line a package row gets in a run where every step prints one line."""
+    return WRITES.index(row) + 1
+
+
+def row_named(text):
+    return [row for row in PACKAGE if row["text"] == text][0]
 
 
 class Installer(unittest.TestCase):
@@ -50,9 +69,10 @@ class Installer(unittest.TestCase):
         return out
 
     @contextlib.contextmanager
-    def held_open(self, target):
-        """Another Wine program holds `target` open without sharing while the block runs."""
-        holder = self.wine.start(winerip.windows_path(BIN_DIR / "holdfile.exe"), target)
+    def held_open(self, target, share="none"):
+        """Another Wine program holds `target` open while the block runs: without sharing, or with
+        `share` "read" letting others read it."""
+        holder = self.wine.start(winerip.windows_path(BIN_DIR / "holdfile.exe"), target, share)
         try:
             self.assertEqual(holder.stdout.readline().strip(), b"held")
             yield
@@ -168,7 +188,48 @@ class Installer(unittest.TestCase):
                 path.write_bytes(installed)
                 out = self.run_installer()
                 self.assertEqual(path.read_bytes(), row["bytes"] if replaced else installed)
-                self.assertEqual(out.count(b"\r\n"), 66 if replaced else 65)
+                lines = out.split(b"\r\n")[:-1]
+                self.assertEqual(len(lines), 66)
+                target = winerip.target_of(row, install)
+                number = line_number(row)
+                if replaced:
+                    self.assertEqual(lines[number - 1] + b"\r\n", success(number, target, len(row["bytes"])))
+                    self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), installed)
+                else:
+                    self.assertEqual(lines[number - 1] + b"\r\n",
+                                     update_error(number, target, "installed device description cannot be read"))
+                    self.assertEqual(sorted(p.name for p in path.parent.glob("*.dsr.*")), [])
+
+    @contextlib.contextmanager
+    def locale(self, name):
+        """Wine programs started in the block run under the Unix locale `name`, which sets the
+        prefix's ANSI code page: the one the debugger receives the progress lines in."""
+        saved = {key: self.wine.env.get(key) for key in ("LANG", "LC_ALL")}
+        self.wine.env.update(LANG=name, LC_ALL=name)
+        try:
+            yield
+        finally:
+            for key, value in saved.items():
+                if value is None:
+                    self.wine.env.pop(key, None)
+                else:
+                    self.wine.env[key] = value
+
+    def test_non_latin_install_folder_is_printed_exactly_where_the_code_page_fits(self):
+        # Under Wine the debugger gets the lines in the ANSI code page, so outside it a Japanese or
+        # Cyrillic folder name arrives as "?". With a locale whose code page holds the name, every
+        # line names the real path (in that code page's bytes).
+        generated = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower().split()
+        for folder_name, locale, codepage in (("デュラビクス RIP", "ja_JP.UTF-8", "cp932"), ("Кельвора РИП", "ru_RU.UTF-8", "cp1251")):
+            with self.subTest(locale):
+                if locale.lower().replace("utf-8", "utf8") not in generated:
+                    self.skipTest("the locale %s is not generated (scripts/setup generates it)" % locale)
+                _, install = self.wine.make_rip_folder(folder_name)
+                self.wine.set_rip_registry(local_machine=rip_record(install))
+                with self.locale(locale):
+                    out = self.run_installer()
+                self.assertEqual(out.decode(codepage), self.expected_full_run(install).decode())
+                self.assert_package_installed(install)
 
     # The update of an installed device description.
 
@@ -192,7 +253,8 @@ class Installer(unittest.TestCase):
         number = [i for i, r in enumerate(WRITES) if r is row][0] + 1
         target = winerip.target_of(row, install)
         self.assertEqual(lines[number - 1] + b"\r\n", success(number, target + ".tmp", len(row["bytes"])))
-        self.assertEqual(sorted(p.name for p in path.parent.glob("*.dsr.*")), [])
+        self.assertEqual(sorted(p.name for p in path.parent.glob("*.dsr.*")), [path.name + ".bak"])
+        self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), installed)
 
         merged = ET.fromstring(path.read_bytes())
         package = ET.fromstring(row["bytes"])
@@ -223,6 +285,7 @@ class Installer(unittest.TestCase):
         path.write_bytes(b"\x00not a document" * 200)
         self.assertEqual(self.run_installer(), self.expected_full_run(install))
         self.assertEqual(path.read_bytes(), row["bytes"])
+        self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), b"\x00not a document" * 200)
 
     def test_update_of_a_document_lacking_a_required_element_leaves_it(self):
         folder, install = self.rip()
@@ -233,9 +296,12 @@ class Installer(unittest.TestCase):
         broken = ET.tostring(root, encoding="utf-8")
         path.write_bytes(broken)
         lines = self.run_installer().split(b"\r\n")[:-1]
-        self.assertEqual(len(lines), 65)
+        self.assertEqual(len(lines), 66)
         self.assertEqual(path.read_bytes(), broken)
-        self.assertFalse(any(winerip.target_of(row, install).encode() in line for line in lines))
+        target = winerip.target_of(row, install)
+        number = line_number(row)
+        self.assertEqual(lines[number - 1] + b"\r\n", update_error(number, target, "installed device description cannot be read"))
+        self.assertEqual([line for line in lines if target.encode() in line], [lines[number - 1]])
         self.assertEqual(sorted(p.name for p in path.parent.glob("*.dsr.*")), [])
 
     def test_update_of_a_description_held_open_fails_and_keeps_it(self):
@@ -248,6 +314,207 @@ class Installer(unittest.TestCase):
         number = [i for i, r in enumerate(WRITES) if r is row][0] + 1
         self.assertEqual(lines[number - 1] + b"\r\n", cannot_open(number, target))
         self.assertEqual(path.read_bytes(), installed)
+
+    # What an update must not do: merge anything but this run's package, replace a read-only file,
+    # stay silent about a failure, replace a description without keeping its bytes.
+
+    def test_stale_tmp_held_by_another_program_is_not_merged(self):
+        # A ".tmp" left by an earlier run of another package (the E3 document, 20 media), held open
+        # with read sharing as a viewer or virus scanner does: this run cannot put its own copy
+        # there, so the update stops and the installed file stays as it was.
+        folder, install = self.rip()
+        row = row_named("Duravix v3.dsr")
+        path, installed = self.install_user_description(install, row)
+        target = winerip.target_of(row, install)
+        stale = row_named("Duravix v3 E3.dsr")["bytes"]
+        tmp = path.parent / (path.name + ".tmp")
+        tmp.write_bytes(stale)
+        with self.held_open(target + ".tmp", share="read"):
+            lines = self.run_installer().split(b"\r\n")[:-1]
+        number = line_number(row)
+        self.assertEqual(len(lines), 66)
+        self.assertEqual(lines[number - 1] + b"\r\n", cannot_open(number, target + ".tmp"))
+        self.assertEqual([line for line in lines if target.encode() in line], [lines[number - 1]])
+        self.assertEqual(path.read_bytes(), installed)
+        self.assertEqual(tmp.read_bytes(), stale)
+        self.assertEqual(sorted(p.name for p in path.parent.glob(path.name + ".*")), [tmp.name])
+
+        # Once the other program lets go, the next run replaces the stale copy and merges this
+        # package: its 24 media and the user's 4.
+        lines = self.run_installer().split(b"\r\n")[:-1]
+        self.assertEqual(lines[number - 1] + b"\r\n", success(number, target + ".tmp", len(row["bytes"])))
+        media = ET.fromstring(path.read_bytes()).find("aMediaInfoList")
+        package_media = ET.fromstring(row["bytes"]).find("aMediaInfoList")
+        self.assertEqual(len(media), len(package_media) + len(winerip.USER_MEDIA))
+        self.assertEqual(sorted(p.name for p in path.parent.glob(path.name + ".*")), [path.name + ".bak"])
+        self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), installed)
+
+    def set_read_only(self, path, how):
+        """Makes a file read-only: "attribute" through Wine (FILE_ATTRIBUTE_READONLY), "mode" as
+        mode 444 on the Linux side."""
+        if how == "attribute":
+            status, _, err = self.wine.run("attrib", "+R", winerip.windows_path(path))
+            self.assertEqual(status, 0, err)
+        else:
+            path.chmod(0o444)
+        self.assertEqual(path.stat().st_mode & 0o222, 0, "%s is not read-only after %s" % (path, how))
+
+    def test_read_only_files_are_kept(self):
+        # One run over a RIP holding five read-only files: two payload files, two installed
+        # descriptions the update would merge, one small description a plain write would replace.
+        folder, install = self.rip()
+        cases = [
+            ("Duravix v3.bmp", "attribute", b"the user's picture\n" * 100),
+            ("Duravix v3 E4.rmt", "mode", b"the user's media\n" * 100),
+            ("Duravix v3.dsr", "attribute", None),
+            ("Duravix v3 7k.dsr", "mode", None),
+            ("Duravix v3 E4.dsr", "mode", b'<?xml version="1.0"?><DeviceSeries strVersion="1.0.0.0"/>'),
+        ]
+        kept = {}
+        for text, how, data in cases:
+            row = row_named(text)
+            path = self.wine.linux_path(winerip.target_of(row, install))
+            if data is None:
+                path, data = self.install_user_description(install, row)
+            else:
+                path.write_bytes(data)
+            self.set_read_only(path, how)
+            kept[text] = (row, path, data)
+        lines = self.run_installer().split(b"\r\n")[:-1]
+        self.assertEqual(len(lines), 66)
+        for text, (row, path, data) in kept.items():
+            with self.subTest(text):
+                number = line_number(row)
+                self.assertEqual(lines[number - 1] + b"\r\n", cannot_open(number, winerip.target_of(row, install)))
+                self.assertEqual(path.read_bytes(), data)
+                self.assertEqual(path.stat().st_mode & 0o222, 0)
+                self.assertEqual(sorted(p.name for p in path.parent.glob(path.name + ".*")), [])
+        others = [row for row in WRITES if row["text"] not in kept]
+        for row in others:
+            number = line_number(row)
+            self.assertEqual(lines[number - 1] + b"\r\n", success(number, winerip.target_of(row, install), len(row["bytes"])))
+
+    def test_backup_holds_the_replaced_bytes(self):
+        # Merged, plainly overwritten below 1024 bytes, plainly overwritten as not XML, and absent
+        # (no backup); then a second run, whose backups hold what the first one installed.
+        folder, install = self.rip()
+        device = folder / "Kelvora" / "Device"
+        self.install_user_description(install, row_named("Duravix v3.dsr"))
+        (device / "Duravix v3 E4.dsr").write_bytes(b'<?xml version="1.0"?><DeviceSeries strVersion="1.0.0.0"/>')
+        (device / "Duravix v3 E3.dsr").write_bytes(b"\x00not a document" * 100)
+        for run in ("first", "second"):
+            with self.subTest(run):
+                before = {p.name: p.read_bytes() for p in device.glob("*.dsr")}
+                self.run_installer()
+                backups = {p.name[:-len(".bak")]: p.read_bytes() for p in device.glob("*.dsr.bak")}
+                self.assertEqual(backups, before)
+                self.assertEqual(sorted(p.name for p in device.iterdir() if p.suffix not in (".dsr", ".bak")),
+                                 sorted(row["text"] for row in WRITES if not row["text"].startswith("Profiles") and not row["text"].endswith(".dsr")))
+
+    def test_backup_that_cannot_be_written_keeps_the_description(self):
+        # An old backup held open by another program cannot be replaced: neither the description
+        # the update merged nor the one a plain write would replace (below 1024 bytes) is replaced,
+        # and each line says why.
+        folder, install = self.rip()
+        merged_row, plain_row = row_named("Duravix v3.dsr"), row_named("Duravix v3 E4.dsr")
+        merged_path, installed = self.install_user_description(install, merged_row)
+        plain_path = self.wine.linux_path(winerip.target_of(plain_row, install))
+        small = b'<?xml version="1.0"?><DeviceSeries strVersion="1.0.0.0"/>'
+        plain_path.write_bytes(small)
+        for path in (merged_path, plain_path):
+            (path.parent / (path.name + ".bak")).write_bytes(b"an older backup")
+        with self.held_open(winerip.target_of(merged_row, install) + ".bak"), \
+                self.held_open(winerip.target_of(plain_row, install) + ".bak"):
+            lines = self.run_installer().split(b"\r\n")[:-1]
+        number = line_number(merged_row)
+        target = winerip.target_of(merged_row, install)
+        self.assertEqual(lines[number - 1] + b"\r\n", success(number, target + ".tmp", len(merged_row["bytes"])))
+        self.assertEqual(lines[number] + b"\r\n", update_error(number + 1, target, "backup cannot be written"))
+        # One line more than a full success: the plain write's line moves down by one.
+        number = line_number(plain_row) + 1
+        self.assertEqual(lines[number - 1] + b"\r\n",
+                         update_error(number, winerip.target_of(plain_row, install), "backup cannot be written"))
+        self.assertEqual(len(lines), 67)
+        for path, data in ((merged_path, installed), (plain_path, small)):
+            self.assertEqual(path.read_bytes(), data)
+            self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), b"an older backup")
+            self.assertEqual(sorted(p.name for p in path.parent.glob(path.name + ".*")), [path.name + ".bak"])
+
+    def small_disk(self, size):
+        """A RIP folder C:\\<test name>\\ on a tmpfs of `size` bytes (a real "disk full"), removed
+        after the test. Skips the test where mounting is not permitted."""
+        mount = pathlib.Path(tempfile.mkdtemp(prefix="duravix-small-disk-"))
+        self.addCleanup(mount.rmdir)
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d,mode=0755" % size, "tmpfs", str(mount)],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            self.skipTest("a size-limited tmpfs cannot be mounted here (needs root): %s" % result.stderr.strip())
+
+        def unmount():
+            # Lazily if Wine still holds something there: the mount goes when it lets go.
+            if subprocess.run(["umount", str(mount)], capture_output=True).returncode != 0:
+                subprocess.run(["umount", "-l", str(mount)], check=False)
+        self.addCleanup(unmount)
+        link = self.wine.drive_c / self._testMethodName
+        if link.is_symlink() or link.exists():
+            link.unlink() if link.is_symlink() else shutil.rmtree(link)
+        link.symlink_to(mount)
+        self.addCleanup(link.unlink)
+        (mount / "Kelvora" / "Device").mkdir(parents=True)
+        (mount / "Profiles").mkdir()
+        install = "C:\\%s\\" % self._testMethodName
+        self.wine.set_rip_registry(local_machine=rip_record(install))
+        return mount, install
+
+    def test_merged_save_on_a_full_disk_leaves_the_description(self):
+        # The disk has room for everything up to this description's ".tmp" copy and half of its
+        # merged document: the merged save fails, the installed file stays, and the line says so.
+        row = row_named("Duravix v3.dsr")
+        installed = winerip.user_installed_description(SOURCE_DIR / "resources" / row["file"])
+        merged = installstate.Package(self.wine, BIN_DIR, SOURCE_DIR, PACKAGE).merge(row, installed)
+
+        def pages(size):
+            return -(-size // 4096) * 4096
+
+        number = line_number(row)
+        written_before = sum(pages(len(r["bytes"])) for r in WRITES[:number - 1])
+        free_at_update = pages(len(row["bytes"])) + pages(len(merged)) // 2
+        mount, install = self.small_disk(pages(len(installed)) + written_before + free_at_update + 256 * 1024)
+        target = winerip.target_of(row, install)
+        path = mount / "Kelvora" / "Device" / row["text"]
+        path.write_bytes(installed)
+
+        lines = self.run_installer().split(b"\r\n")[:-1]
+        for line in lines[:number - 1]:
+            self.assertTrue(line.endswith(b"successfly updated!"), line)
+        self.assertEqual(lines[number - 1] + b"\r\n", success(number, target + ".tmp", len(row["bytes"])))
+        self.assertEqual(lines[number] + b"\r\n", update_error(number + 1, target, "merged device description cannot be saved"))
+        self.assertEqual(path.read_bytes(), installed)
+        self.assertEqual(sorted(p.name for p in path.parent.glob(path.name + ".*")), [])
+        # The descriptions after it go on; each gets one line, failing or not.
+        self.assertEqual(len(lines), 67)
+        self.assertEqual(installstate.temporaries(installstate.snapshot(mount)), [])
+
+    def test_killed_runs_keep_every_file_whole_and_a_later_run_recovers(self):
+        # A RIP with a bit of everything (see installstate.prepare_mixed_rip), the installer killed
+        # at four points: early among the payload files, and inside the update of the largest
+        # description (10 MB): while its installed document is read, and twice after its ".tmp"
+        # line, while the copy is merged, saved, backed up and moved. After each kill and after the
+        # normal run that follows, the rules of installstate.Package.violations hold, and that run
+        # puts everything right. scripts/killsweep does the same at many more points.
+        template, _ = installstate.prepare_mixed_rip(self.wine, self._testMethodName + "_start", PACKAGE, SOURCE_DIR)
+        work, install = self.wine.make_rip_folder(self._testMethodName)
+        self.wine.set_rip_registry(local_machine=rip_record(install))
+        package = installstate.Package(self.wine, BIN_DIR, SOURCE_DIR, PACKAGE)
+        installstate.reset_folder(template, work)
+        lines, times, total = installstate.timed_installer(self.wine, BIN_DIR)
+        self.assertEqual(lines, package.expected_lines(install, installstate.snapshot(template)))
+        reading, merging = times[-1] - times[-2], total - times[-1]
+        for after_lines, delay in ((20, 0.01), (65, reading / 2), (66, merging / 2), (66, merging * 3 / 2)):
+            with self.subTest(after_lines=after_lines, delay=round(delay, 2)):
+                point = installstate.KillPoint(after_lines, delay).run(self.wine, BIN_DIR, package, template, work, install)
+                print("\n  " + point.describe(), file=sys.stderr)
+                self.assertEqual(point.problems, [])
 
 if __name__ == "__main__":
     unittest.main()

@@ -4,7 +4,12 @@
 #include <random>
 #include <sstream>
 
-#include "xmlio/DeviceSeriesIO.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "xmlio/Utf16.h"
 
 namespace installer::testing {
@@ -25,6 +30,42 @@ class FakeKey : public RegistryKey {
 
  private:
   const std::map<std::string, FakePlatform::Value>& values_;
+};
+
+// A file of the real temporary folder, through its descriptor.
+class FakeFile : public PlatformFile {
+ public:
+  FakeFile(int fd, bool failWrites) : fd_(fd), failWrites_(failWrites) {}
+  ~FakeFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Read(char* data, size_t size, size_t& done) override {
+    const ssize_t got = ::read(fd_, data, size);
+    done = got > 0 ? static_cast<size_t>(got) : 0;
+    return got >= 0;
+  }
+  bool Write(const char* data, size_t size, size_t& done) override {
+    // A full disk takes half of what is offered and reports success with the short count.
+    const size_t wanted = failWrites_ ? size / 2 : size;
+    done = 0;
+    while (done < wanted) {
+      const ssize_t put = ::write(fd_, data + done, wanted - done);
+      if (put < 0) return false;
+      done += static_cast<size_t>(put);
+    }
+    return true;
+  }
+  // Durability is not what these tests look at; syncing every file would only make them slow.
+  bool Flush() override { return true; }
+  bool Close() override {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+  bool failWrites_;
 };
 
 }  // namespace
@@ -80,22 +121,23 @@ ResourceLookup FakePlatform::LoadPayload(int id, std::string_view& bytes) {
   return ResourceLookup::kFound;
 }
 
-FileWrite FakePlatform::WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  const fs::path target = Local(path);
-  std::error_code error;
-  if (!fs::is_directory(target.parent_path(), error) || Locked(path) || fs::is_directory(target, error)) {
-    return FileWrite::kCannotOpen;
+bool FakePlatform::WriteFails(const std::string& path) const {
+  for (const std::string& failing : failingWrites) {
+    if (path == failing || (path.rfind(failing, 0) == 0 && path[failing.size()] == '.')) return true;
   }
-  if (failingWrites.count(path)) return FileWrite::kIoFailed;
-  const fs::path temporary = target.string() + ".partial";
-  WriteFile(temporary, std::string(bytes));
-  fs::rename(temporary, target);
-  return FileWrite::kWritten;
+  return false;
 }
 
-bool FakePlatform::HasFileAttributes(const std::string& path) {
-  std::error_code error;
-  return fs::exists(Local(path), error);
+PathAttributes FakePlatform::QueryPath(const std::string& path) {
+  PathAttributes attributes;
+  struct stat status;
+  if (::lstat(Local(path).c_str(), &status) != 0) {
+    attributes.kind = errno == ENOENT || errno == ENOTDIR ? PathKind::kMissing : PathKind::kUnknown;
+    return attributes;
+  }
+  attributes.kind = S_ISDIR(status.st_mode) ? PathKind::kFolder : PathKind::kFile;
+  attributes.readOnly = (status.st_mode & S_IWUSR) == 0;
+  return attributes;
 }
 
 bool FakePlatform::CreateFolder(const std::string& path) {
@@ -103,16 +145,24 @@ bool FakePlatform::CreateFolder(const std::string& path) {
   return fs::create_directory(Local(path), error);
 }
 
-FileHead FakePlatform::ReadFileHead(const std::string& path, size_t count) {
-  FileHead head;
-  std::ifstream in(Local(path), std::ios::binary);
-  if (!in || Locked(path) || fs::is_directory(Local(path))) return head;
-  head.opened = true;
-  std::string buffer(count, '\0');
-  in.read(buffer.data(), static_cast<std::streamsize>(count));
-  head.readOk = true;
-  head.bytesRead = static_cast<size_t>(in.gcount());
-  return head;
+std::unique_ptr<PlatformFile> FakePlatform::OpenForReading(const std::string& path, ReadSharing) {
+  if (Locked(path)) return nullptr;
+  // Only regular files, as the Windows call that opens a file rather than a folder.
+  const int fd = ::open(Local(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return nullptr;
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FakeFile>(fd, false);
+}
+
+std::unique_ptr<PlatformFile> FakePlatform::CreateNew(const std::string& path) {
+  if (Locked(path)) return nullptr;
+  const int fd = ::open(Local(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  return std::make_unique<FakeFile>(fd, WriteFails(path));
 }
 
 bool FakePlatform::FindFirst(const std::string& pattern) {
@@ -120,35 +170,22 @@ bool FakePlatform::FindFirst(const std::string& pattern) {
   return fs::exists(Local(pattern), error);
 }
 
-bool FakePlatform::CopyFileReplacing(const std::string& from, const std::string& to) {
-  if (Locked(from) || Locked(to)) return false;
-  std::error_code error;
-  return fs::copy_file(Local(from), Local(to), fs::copy_options::overwrite_existing, error);
-}
-
 bool FakePlatform::MoveFileReplacing(const std::string& from, const std::string& to) {
   if (Locked(from) || Locked(to) || failingMoves.count(to)) return false;
-  std::error_code error;
-  fs::rename(Local(from), Local(to), error);
-  return !error;
+  return ::rename(Local(from).c_str(), Local(to).c_str()) == 0;
 }
 
 bool FakePlatform::RemoveFile(const std::string& path) {
   if (Locked(path)) return false;
-  std::error_code error;
-  return fs::remove(Local(path), error);
+  struct stat status;
+  if (::lstat(Local(path).c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+  return ::unlink(Local(path).c_str()) == 0;
 }
 
-DocumentRead FakePlatform::ReadDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) {
-  xmlio::DeviceSeriesIO2 io(Local(path).string());
-  if (Locked(path) || !io.Open()) return DocumentRead::kNotLoaded;
-  return io.Read(model) ? DocumentRead::kRead : DocumentRead::kNotReadable;
-}
-
-bool FakePlatform::WriteDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) {
-  if (failingModelWrites.count(path) || Locked(path)) return false;
-  xmlio::DeviceSeriesIO2 io(Local(path).string());
-  return io.Write(model);
+void SetReadOnly(const fs::path& path, bool readOnly) {
+  fs::permissions(path, readOnly ? fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read
+                                 : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                       fs::perms::others_read);
 }
 
 TemporaryFolder::TemporaryFolder() {

@@ -1,6 +1,7 @@
 // An in-memory platform for the installer's logic: registry, strings and resources in maps, files in
 // a real temporary folder. Windows paths ("C:\x\y" style, with backslashes) are taken as paths below
-// that folder with slashes. Failures can be injected per path.
+// that folder with slashes. A file without write permission (mode 444) counts as read-only.
+// Failures can be injected per path.
 #pragma once
 
 #include <filesystem>
@@ -26,12 +27,11 @@ class FakePlatform : public Platform {
   std::set<int> unloadableResources;
   // Files that behave as if another process held them open without sharing.
   std::set<std::string> lockedFiles;
-  // Files whose writing fails part-way (a full disk).
+  // Files whose writing stops part-way (a full disk), by name or by the name they are a temporary
+  // file for (the name followed by a suffix starting with ".").
   std::set<std::string> failingWrites;
   // Targets onto which moving a file fails.
   std::set<std::string> failingMoves;
-  // Targets for which saving a device description model fails.
-  std::set<std::string> failingModelWrites;
   std::vector<std::string> lines;
 
   // Adds a REG_SZ value (and its key).
@@ -47,21 +47,22 @@ class FakePlatform : public Platform {
   std::unique_ptr<RegistryKey> OpenRegistryKey(RegistryRoot root, const std::string& path) override;
   std::string StringResource(int id) override;
   ResourceLookup LoadPayload(int id, std::string_view& bytes) override;
-  FileWrite WriteFileReplacing(const std::string& path, std::string_view bytes) override;
-  bool HasFileAttributes(const std::string& path) override;
+  PathAttributes QueryPath(const std::string& path) override;
   bool CreateFolder(const std::string& path) override;
-  FileHead ReadFileHead(const std::string& path, size_t count) override;
+  std::unique_ptr<PlatformFile> OpenForReading(const std::string& path, ReadSharing sharing) override;
+  std::unique_ptr<PlatformFile> CreateNew(const std::string& path) override;
   bool FindFirst(const std::string& pattern) override;
-  bool CopyFileReplacing(const std::string& from, const std::string& to) override;
   bool MoveFileReplacing(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
-  DocumentRead ReadDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) override;
-  bool WriteDeviceDescription(const std::string& path, deviceseries::DeviceSeriesModel& model) override;
   void DebugOutput(const std::string& text) override { lines.push_back(text); }
 
  private:
   bool Locked(const std::string& path) const { return lockedFiles.count(path) != 0; }
+  bool WriteFails(const std::string& path) const;
 };
+
+// Gives `path` the read-only attribute (mode 444), or takes it away.
+void SetReadOnly(const std::filesystem::path& path, bool readOnly);
 
 // A temporary folder removed with everything in it when the object goes.
 class TemporaryFolder {

@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "DescriptionFixture.h"
 #include "FakePlatform.h"
 #include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseries/MediaMerge.h"
 #include "installer/DeviceDescriptionUpdate.h"
+#include "installer/PayloadWriter.h"
 #include "xmlio/DeviceSeriesIO.h"
 
 namespace installer {
@@ -13,6 +16,8 @@ namespace fs = std::filesystem;
 using deviceseries::DeviceSeriesModel;
 using deviceseries::MediaInfo;
 using testing::FakePlatform;
+using testing::InstalledDocument;
+using testing::PackageDocument;
 using testing::ReadFile;
 using testing::TemporaryFolder;
 using testing::WriteFile;
@@ -23,51 +28,6 @@ constexpr int kPackageResource = 133;
 ::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
   if (actual == expected) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "contents differ: " << actual.size() << " bytes, expected " << expected.size();
-}
-
-MediaInfo Medium(const std::vector<std::string>& names, bool visible, int32_t calibrationEntries) {
-  MediaInfo medium;
-  for (size_t language = 0; language < 13; ++language) medium.strMediaName[language] = names[language % names.size()];
-  medium.bVisibleMedia = visible;
-  deviceseries::PermissionSet permission;
-  permission.nSeparationIndex = 1;
-  for (int32_t i = 0; i < calibrationEntries; ++i) permission.aCalibrationInfoList.Append(deviceseries::CalibrationInfo{});
-  medium.aPermissionSetList.Append(permission);
-  return medium;
-}
-
-// The text of a document saved from `model` with `version`.
-std::string Document(DeviceSeriesModel& model, const std::string& version) {
-  TemporaryFolder folder;
-  const std::string path = (folder.path() / "doc.dsr").string();
-  xmlio::DeviceSeriesIO2 io(path);
-  EXPECT_TRUE(io.Save(model, version)) << io.LastError();
-  return ReadFile(path);
-}
-
-// A package with four input channels and two media; the user's document has hidden one of them
-// and added two of their own, one with six calibration entries.
-std::string PackageDocument() {
-  DeviceSeriesModel model;
-  deviceseries::SeparationInfo separation;
-  separation.nSeparationIndex = 1;
-  for (int32_t ink = 0; ink < 4; ++ink) separation.anInputChannelInkIndexList.Append(ink);
-  model.aSeparationInfoList.Append(separation);
-  model.aMediaInfoList.Append(Medium({"Glossy Vinyl"}, true, 4));
-  model.aMediaInfoList.Append(Medium({"Poster Paper"}, true, 4));
-  return Document(model, "3.3.1.0");
-}
-
-std::string InstalledDocument() {
-  DeviceSeriesModel model;
-  deviceseries::SeparationInfo separation;
-  separation.nSeparationIndex = 1;
-  for (int32_t ink = 0; ink < 6; ++ink) separation.anInputChannelInkIndexList.Append(ink);
-  model.aSeparationInfoList.Append(separation);
-  model.aMediaInfoList.Append(Medium({"Glossy Vinyl"}, false, 6));
-  model.aMediaInfoList.Append(Medium({"マイ・キャンバス", "我的画布", "قماشي", "Мой холст"}, true, 6));
-  model.aMediaInfoList.Append(Medium({"Shop Window Film"}, false, 3));
-  return Document(model, "3.2.0.0");
 }
 
 struct Update {
@@ -87,6 +47,10 @@ struct Update {
   bool Run() { return UpdateDeviceDescription(platform, writer, target, kPackageResource); }
   std::string TemporaryLine() const {
     return "[01] " + target + ".tmp ( " + std::to_string(PackageDocument().size()) + " Bytes ) successfly updated!\r\n";
+  }
+  // The error line numbered `number` that names the installed description.
+  std::string ErrorLine(int number, const std::string& what) const {
+    return "[0" + std::to_string(number) + "] " + target + " error: " + what + "\r\n";
   }
 };
 
@@ -118,6 +82,29 @@ TEST(UpdateDeviceDescription, KeepsTheUsersMediaAndTheirVisibility) {
   EXPECT_EQ(media[3].aPermissionSetList[0].aCalibrationInfoList.GetSize(), 3);
 }
 
+TEST(UpdateDeviceDescription, MergedFileIsWhatTheDocumentFrameSavesForTheMerge) {
+  // The update saves through the platform's files; the bytes must be those the document frame
+  // (and so dsrtool merge) writes for the same merge.
+  Update u;
+  EXPECT_TRUE(u.Run());
+  DeviceSeriesModel installed;
+  DeviceSeriesModel package;
+  TemporaryFolder scratch;
+  const std::string installedPath = (scratch.path() / "installed.dsr").string();
+  const std::string packagePath = (scratch.path() / "package.dsr").string();
+  WriteFile(installedPath, u.installed);
+  WriteFile(packagePath, PackageDocument());
+  xmlio::DeviceSeriesIO2 installedIo(installedPath);
+  xmlio::DeviceSeriesIO2 packageIo(packagePath);
+  ASSERT_TRUE(installedIo.Read(installed));
+  ASSERT_TRUE(packageIo.Read(package));
+  deviceseries::MergeInstalledMedia(installed, package);
+  const std::string expectedPath = (scratch.path() / "expected.dsr").string();
+  xmlio::DeviceSeriesIO2 out(expectedPath);
+  ASSERT_TRUE(out.Save(package, out.StampedVersion(packageIo.GetVersionNumber())));
+  EXPECT_TRUE(SameBytes(ReadFile(u.local), ReadFile(expectedPath)));
+}
+
 TEST(UpdateDeviceDescription, OverwritesLeftoversOfAnEarlierRun) {
   Update u;
   WriteFile(u.temporary, "old temporary");
@@ -143,27 +130,29 @@ TEST(UpdateDeviceDescription, InstalledDocumentThatDoesNotReadIsLeftAlone) {
   WriteFile(u.local, broken);
   u.Run();
   EXPECT_TRUE(SameBytes(ReadFile(u.local), broken));
-  EXPECT_TRUE(u.platform.lines.empty());
+  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(u.ErrorLine(1, kInstalledUnreadableText)));
   EXPECT_FALSE(fs::exists(u.temporary));
 }
 
 TEST(UpdateDeviceDescription, FailedMergedWriteKeepsTheInstalledFile) {
   Update u;
-  u.platform.failingModelWrites.insert(u.target + ".out");
+  u.platform.failingWrites.insert(u.target + ".out");
   u.Run();
   EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
   EXPECT_FALSE(fs::exists(u.temporary));
   EXPECT_FALSE(fs::exists(u.output));
-  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(u.TemporaryLine()));
+  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(u.TemporaryLine(), u.ErrorLine(2, kMergedNotSavedText)));
 }
 
-TEST(UpdateDeviceDescription, UnreadablePackageCopyStaysBesideTheUntouchedFile) {
+TEST(UpdateDeviceDescription, UnreadablePackageCopyIsRemovedAndReported) {
   Update u;
   u.platform.resources[kPackageResource] = std::string(2048, 'p');
   u.Run();
   EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
-  EXPECT_TRUE(SameBytes(ReadFile(u.temporary), std::string(2048, 'p')));
+  EXPECT_FALSE(fs::exists(u.temporary));
   EXPECT_FALSE(fs::exists(u.output));
+  ASSERT_EQ(u.platform.lines.size(), 2u);
+  EXPECT_EQ(u.platform.lines[1], u.ErrorLine(2, kPackageUnreadableText));
 }
 
 TEST(UpdateDeviceDescription, FailedFinalMoveLeavesTheMergedOutputBesideTheTarget) {
@@ -171,11 +160,120 @@ TEST(UpdateDeviceDescription, FailedFinalMoveLeavesTheMergedOutputBesideTheTarge
   u.platform.failingMoves.insert(u.target);
   u.Run();
   EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
+  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(u.TemporaryLine(), u.ErrorLine(2, kMergedNotPlacedText)));
   EXPECT_FALSE(fs::exists(u.temporary));
   DeviceSeriesModel merged;
   xmlio::DeviceSeriesIO2 io(u.output.string());
   ASSERT_TRUE(io.Read(merged));
   EXPECT_EQ(merged.aMediaInfoList.GetSize(), 4);
+}
+
+// Another program changes the package copy right after it is put in place.
+class CopyChangingPlatform : public FakePlatform {
+ public:
+  bool MoveFileReplacing(const std::string& from, const std::string& to) override {
+    const bool moved = FakePlatform::MoveFileReplacing(from, to);
+    if (moved && to.size() > 4 && to.compare(to.size() - 4, 4, ".tmp") == 0) WriteFile(Local(to), replacement);
+    return moved;
+  }
+  std::string replacement;
+};
+
+TEST(UpdateDeviceDescription, StaleCopyHeldOpenByAnotherProgramIsNeverMerged) {
+  Update u;
+  WriteFile(u.temporary, testing::OtherPackageDocument());
+  u.platform.lockedFiles.insert(u.target + ".tmp");
+  EXPECT_TRUE(u.Run());
+  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre("[01] " + u.target + ".tmp error: file cannot opened.\r\n"));
+  EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
+  EXPECT_TRUE(SameBytes(ReadFile(u.temporary), testing::OtherPackageDocument()));
+  EXPECT_FALSE(fs::exists(u.output));
+  EXPECT_FALSE(fs::exists(u.local.string() + ".bak"));
+}
+
+TEST(UpdateDeviceDescription, CopyThatIsNotThisPackagesBytesIsNotMerged) {
+  // Another device description, and bytes that do not even load: either way the copy is not the
+  // package's, so nothing is merged.
+  for (const std::string& replacement : {testing::OtherPackageDocument(), std::string(4096, 'x')}) {
+    TemporaryFolder folder;
+    CopyChangingPlatform platform;
+    platform.replacement = replacement;
+    PayloadWriter writer(platform);
+    const std::string target = folder.WindowsPath() + "Duravix v3.dsr";
+    platform.resources[kPackageResource] = PackageDocument();
+    WriteFile(FakePlatform::Local(target), InstalledDocument());
+    EXPECT_TRUE(UpdateDeviceDescription(platform, writer, target, kPackageResource));
+    ASSERT_EQ(platform.lines.size(), 2u);
+    EXPECT_EQ(platform.lines[1], "[02] " + target + " error: " + kPackageUnreadableText + "\r\n");
+    EXPECT_TRUE(SameBytes(ReadFile(FakePlatform::Local(target)), InstalledDocument()));
+    EXPECT_FALSE(fs::exists(FakePlatform::Local(target + ".tmp")));
+    EXPECT_FALSE(fs::exists(FakePlatform::Local(target + ".bak")));
+  }
+}
+
+TEST(UpdateDeviceDescription, BackupHoldsTheReplacedBytes) {
+  Update u;
+  const fs::path backup = u.local.string() + ".bak";
+  WriteFile(backup, "the backup of an earlier update");
+  EXPECT_TRUE(u.Run());
+  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(u.TemporaryLine()));
+  EXPECT_TRUE(SameBytes(ReadFile(backup), u.installed));
+  // Updating again keeps the bytes this update replaced: the merged document.
+  const std::string merged = ReadFile(u.local);
+  PayloadWriter again(u.platform);
+  UpdateDeviceDescription(u.platform, again, u.target, kPackageResource);
+  EXPECT_TRUE(SameBytes(ReadFile(backup), merged));
+  EXPECT_TRUE(SameBytes(ReadFile(u.local), merged)) << "merging a merged document changes nothing";
+}
+
+TEST(UpdateDeviceDescription, EachFailureKeepsTheInstalledFileAndSaysSoOnce) {
+  struct Case {
+    const char* name;
+    void (*damage)(Update&);
+    std::vector<std::string> lines;  // "%t" stands for the target, "%tmp" for the package copy line
+    bool outputStays;
+  };
+  const std::string tmpLine = "%tmp";
+  const Case cases[] = {
+      {"installed file held open", [](Update& u) { u.platform.lockedFiles.insert(u.target); },
+       {"[01] %t error: file cannot opened.\r\n"}, false},
+      {"installed file read-only", [](Update& u) { testing::SetReadOnly(u.local, true); },
+       {"[01] %t error: file cannot opened.\r\n"}, false},
+      {"copy cannot be written", [](Update& u) { u.platform.failingWrites.insert(u.target + ".tmp"); },
+       {"[01] error: %t.tmp file io failed.\r\n"}, false},
+      {"merged save fails", [](Update& u) { u.platform.failingWrites.insert(u.target + ".out"); },
+       {tmpLine, std::string("[02] %t error: ") + kMergedNotSavedText + "\r\n"}, false},
+      {"stale output held open", [](Update& u) {
+         WriteFile(u.output, "stale");
+         u.platform.lockedFiles.insert(u.target + ".out");
+       },
+       {tmpLine, std::string("[02] %t error: ") + kMergedNotSavedText + "\r\n"}, true},
+      {"backup cannot be written", [](Update& u) { fs::create_directory(u.local.string() + ".bak"); },
+       {tmpLine, std::string("[02] %t error: ") + kBackupFailedText + "\r\n"}, false},
+      {"disk full while backing up", [](Update& u) { u.platform.failingWrites.insert(u.target + ".bak"); },
+       {tmpLine, std::string("[02] %t error: ") + kBackupFailedText + "\r\n"}, false},
+      {"final move fails", [](Update& u) { u.platform.failingMoves.insert(u.target); },
+       {tmpLine, std::string("[02] %t error: ") + kMergedNotPlacedText + "\r\n"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Update u;
+    c.damage(u);
+    EXPECT_TRUE(u.Run());
+    std::vector<std::string> expected;
+    for (std::string line : c.lines) {
+      if (line == tmpLine) line = u.TemporaryLine();
+      for (size_t at = line.find("%t"); at != std::string::npos; at = line.find("%t")) line.replace(at, 2, u.target);
+      expected.push_back(line);
+    }
+    EXPECT_EQ(u.platform.lines, expected);
+    EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
+    EXPECT_FALSE(fs::exists(u.temporary) && !u.platform.lockedFiles.count(u.target + ".tmp"));
+    EXPECT_EQ(fs::exists(u.output), c.outputStays);
+    EXPECT_FALSE(fs::exists(u.local.string() + ".bak.partial"));
+    EXPECT_FALSE(fs::exists(u.local.string() + ".partial"));
+    EXPECT_EQ(u.platform.QueryPath(u.target).readOnly, std::string(c.name) == "installed file read-only");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "DescriptionFixture.h"
 #include "FakePlatform.h"
 #include "PackageFixture.h"
 #include "installer/InstallerRun.h"
@@ -132,7 +135,7 @@ TEST(InstallerRun, MissingDeviceFolderFailsEveryDeviceFile) {
 TEST(InstallerRun, InstalledDescriptionIsOverwrittenBelowTheProbeSizeAndUpdatedFromIt) {
   // Content that is not a document: below the probe size it is overwritten directly, from the probe
   // size on the update finds no document in it and writes the package's copy itself. A readable
-  // document that is not a device description is left alone by the update.
+  // document that is not a device description is left alone by the update, which says so.
   struct Case {
     size_t size;
     bool document;
@@ -154,7 +157,12 @@ TEST(InstallerRun, InstalledDescriptionIsOverwrittenBelowTheProbeSizeAndUpdatedF
     WriteFile(rip.Target(row), installed);
     rip.Run();
     EXPECT_EQ(ReadFile(rip.Target(row)), c.replaced ? testing::PayloadBytes(row.binId) : installed);
-    EXPECT_EQ(rip.platform.lines.size(), c.replaced ? 66u : 65u);
+    ASSERT_EQ(rip.platform.lines.size(), 66u);
+    const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + row.text;
+    EXPECT_EQ(rip.platform.lines[61], "[62] " + target +
+                                          (c.replaced ? " ( " + std::to_string(testing::PayloadBytes(row.binId).size()) +
+                                                            " Bytes ) successfly updated!\r\n"
+                                                      : " error: installed device description cannot be read, left unchanged.\r\n"));
   }
 }
 
@@ -167,6 +175,118 @@ TEST(InstallerRun, LockedDescriptionGetsAPlainWriteThatFails) {
   rip.Run();
   EXPECT_THAT(rip.platform.lines, ::testing::Contains("[62] " + target + " error: file cannot opened.\r\n"));
   EXPECT_EQ(ReadFile(FakePlatform::Local(target)), std::string(4096, 'u'));
+}
+
+// Every line of a run is a success line.
+::testing::AssertionResult AllSucceeded(const std::vector<std::string>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("successfly updated!\r\n") == std::string::npos) return ::testing::AssertionFailure() << lines[i];
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(InstallerRun, UpdateOfEveryInstalledDescriptionStillPrints66LinesAndKeepsBackups) {
+  Rip rip;
+  for (const PackageRow& row : RowsOfKind("device_description")) {
+    rip.platform.resources[row.binId] = testing::PackageDocument();
+    WriteFile(rip.Target(row), testing::InstalledDocument());
+  }
+  rip.Run();
+  EXPECT_EQ(rip.platform.lines.size(), 66u);
+  EXPECT_TRUE(AllSucceeded(rip.platform.lines));
+  for (const PackageRow& row : RowsOfKind("device_description")) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(ReadFile(rip.Target(row).string() + ".bak"), testing::InstalledDocument());
+    EXPECT_NE(ReadFile(rip.Target(row)), testing::InstalledDocument());
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(rip.device)) {
+    if (entry.path().extension() != ".bak" && entry.path().string().find(".dsr.") != std::string::npos) {
+      left.push_back(entry.path().filename().string());
+    }
+  }
+  EXPECT_THAT(left, ::testing::IsEmpty());
+}
+
+TEST(InstallerRun, LeftoversOfAKilledRunAreCleanedAndEveryTargetPutRight) {
+  Rip rip;
+  const PackageRow description = RowsOfKind("device_description")[1];
+  rip.platform.resources[description.binId] = testing::PackageDocument();
+  WriteFile(rip.Target(description), testing::InstalledDocument());
+  const std::string base = rip.Target(description).string();
+  for (const char* suffix : {".tmp", ".out", ".partial", ".bak.partial", ".tmp.partial"}) WriteFile(base + suffix, "killed");
+  WriteFile(base + ".tmp", testing::OtherPackageDocument());
+  WriteFile(rip.device / "Duravix v3.bmp.partial", "killed");
+  rip.Run();
+  EXPECT_EQ(rip.platform.lines.size(), 66u);
+  EXPECT_TRUE(AllSucceeded(rip.platform.lines));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(rip.folder.path())) {
+    const std::string name = entry.path().filename().string();
+    for (const char* suffix : {".partial", ".saving", ".tmp", ".out"}) {
+      if (name.size() > std::strlen(suffix) && name.compare(name.size() - std::strlen(suffix), std::string::npos, suffix) == 0) {
+        left.push_back(name);
+      }
+    }
+  }
+  EXPECT_THAT(left, ::testing::IsEmpty());
+  EXPECT_EQ(ReadFile(base + ".bak"), testing::InstalledDocument());
+}
+
+TEST(InstallerRun, ReadOnlyFilesStayAsTheyAreWithTheirAttribute) {
+  Rip rip;
+  const std::vector<PackageRow> rows = testing::ReadPackageTable();
+  // A payload file, a short description that would be overwritten, and a description that would be
+  // updated.
+  const PackageRow payload = rows.front();
+  const PackageRow shortDescription = RowsOfKind("device_description")[0];
+  const PackageRow installedDescription = RowsOfKind("device_description")[1];
+  rip.platform.resources[installedDescription.binId] = testing::PackageDocument();
+  const std::pair<PackageRow, std::string> files[] = {
+      {payload, "the user's own picture"},
+      {shortDescription, "short"},
+      {installedDescription, testing::InstalledDocument()},
+  };
+  for (const auto& [row, bytes] : files) {
+    WriteFile(rip.Target(row), bytes);
+    testing::SetReadOnly(rip.Target(row), true);
+  }
+  rip.Run();
+  ASSERT_EQ(rip.platform.lines.size(), 66u);
+  for (const auto& [row, bytes] : files) {
+    SCOPED_TRACE(row.text);
+    const fs::path local = rip.Target(row);
+    EXPECT_EQ(ReadFile(local), bytes);
+    EXPECT_EQ(fs::status(local).permissions() & fs::perms::owner_write, fs::perms::none) << "still read-only";
+    EXPECT_FALSE(fs::exists(local.string() + ".tmp"));
+    EXPECT_FALSE(fs::exists(local.string() + ".bak"));
+  }
+  const std::string device = rip.folder.WindowsPath() + "Kelvora\\Device\\";
+  EXPECT_EQ(rip.platform.lines[0], "[01] " + device + payload.text + " error: file cannot opened.\r\n");
+  EXPECT_EQ(rip.platform.lines[61], "[62] " + device + shortDescription.text + " error: file cannot opened.\r\n");
+  EXPECT_EQ(rip.platform.lines[62], "[63] " + device + installedDescription.text + " error: file cannot opened.\r\n");
+}
+
+TEST(InstallerRun, ShortDescriptionIsOverwrittenOnlyOnceItIsBackedUp) {
+  for (const bool backupPossible : {true, false}) {
+    SCOPED_TRACE(backupPossible ? "backup written" : "backup refused");
+    Rip rip;
+    const PackageRow row = RowsOfKind("device_description").front();
+    WriteFile(rip.Target(row), "a short description");
+    const fs::path backup = rip.Target(row).string() + ".bak";
+    if (!backupPossible) fs::create_directory(backup);
+    rip.Run();
+    ASSERT_EQ(rip.platform.lines.size(), 66u);
+    const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + row.text;
+    if (backupPossible) {
+      EXPECT_EQ(ReadFile(rip.Target(row)), testing::PayloadBytes(row.binId));
+      EXPECT_EQ(ReadFile(backup), "a short description");
+      EXPECT_TRUE(AllSucceeded(rip.platform.lines));
+    } else {
+      EXPECT_EQ(ReadFile(rip.Target(row)), "a short description");
+      EXPECT_EQ(rip.platform.lines[61], "[62] " + target + " error: backup cannot be written, left unchanged.\r\n");
+    }
+  }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ struct Fixture {
 };
 
 TEST(WritePayloadFile, EachOutcomeReportsItsLineAndKeepsThePreviousFileUnlessWritten) {
-  enum class Setup { kNone, kLocked, kFailingWrite, kNoFolder };
+  enum class Setup { kNone, kLocked, kFailingWrite, kReadOnly };
   struct Case {
     const char* name;
     int resource;
@@ -40,6 +40,7 @@ TEST(WritePayloadFile, EachOutcomeReportsItsLineAndKeepsThePreviousFileUnlessWri
       {"empty resource", 8, Setup::kNone, false, "[01] %s error: resource size is zero.\r\n", false},
       {"target held open", 7, Setup::kLocked, false, "[01] %s error: file cannot opened.\r\n", false},
       {"write fails part-way", 7, Setup::kFailingWrite, false, "[01] error: %s file io failed.\r\n", false},
+      {"read-only target", 7, Setup::kReadOnly, false, "[01] %s error: file cannot opened.\r\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -47,6 +48,7 @@ TEST(WritePayloadFile, EachOutcomeReportsItsLineAndKeepsThePreviousFileUnlessWri
     WriteFile(FakePlatform::Local(f.target), "previous");
     if (c.setup == Setup::kLocked) f.platform.lockedFiles.insert(f.target);
     if (c.setup == Setup::kFailingWrite) f.platform.failingWrites.insert(f.target);
+    if (c.setup == Setup::kReadOnly) testing::SetReadOnly(FakePlatform::Local(f.target), true);
 
     EXPECT_EQ(f.writer.WritePayloadFile(f.target, c.resource), c.result);
 
@@ -55,6 +57,79 @@ TEST(WritePayloadFile, EachOutcomeReportsItsLineAndKeepsThePreviousFileUnlessWri
     ASSERT_EQ(f.platform.lines.size(), 1u);
     EXPECT_EQ(f.platform.lines[0], expected);
     EXPECT_EQ(ReadFile(FakePlatform::Local(f.target)), c.replaced ? "seven bytes" : "previous");
+    EXPECT_EQ(f.platform.QueryPath(f.target).readOnly, c.setup == Setup::kReadOnly) << "the attribute stays";
+    EXPECT_FALSE(std::filesystem::exists(FakePlatform::Local(f.target + ".partial")));
+  }
+}
+
+TEST(WritePayloadFile, LeftoverOfAKilledRunIsRemovedAndNeverWrittenThrough) {
+  // A leftover temporary file, or a link under its name, is removed; the new one is created
+  // exclusively, so the file a link points to stays untouched.
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "link" : "file");
+    Fixture f;
+    const std::filesystem::path partial = FakePlatform::Local(f.target + ".partial");
+    const std::filesystem::path elsewhere = f.folder.path() / "elsewhere";
+    WriteFile(elsewhere, "not to be touched");
+    if (link) {
+      std::filesystem::create_symlink(elsewhere, partial);
+    } else {
+      WriteFile(partial, "left by a killed run, longer than the new bytes");
+    }
+    EXPECT_TRUE(f.writer.WritePayloadFile(f.target, 7));
+    EXPECT_EQ(ReadFile(FakePlatform::Local(f.target)), "seven bytes");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(partial)));
+    EXPECT_EQ(ReadFile(elsewhere), "not to be touched");
+  }
+}
+
+TEST(WritePayloadFile, BackupHoldsTheReplacedBytesAndItsFailureKeepsTheTarget) {
+  struct Case {
+    const char* name;
+    bool previous;        // a file is at the target before
+    void (*damage)(Fixture&, const std::string& backup);
+    const char* line;     // %s stands for the target
+    const char* backupAfter;  // nullptr: no backup file
+  };
+  const Case cases[] = {
+      {"backup written", true, nullptr, "[01] %s ( 11 Bytes ) successfly updated!\r\n", "previous"},
+      {"nothing to back up", false, nullptr, "[01] %s ( 11 Bytes ) successfly updated!\r\n", nullptr},
+      {"backup name is a folder", true,
+       [](Fixture&, const std::string& backup) { std::filesystem::create_directory(FakePlatform::Local(backup)); },
+       "[01] %s error: backup cannot be written, left unchanged.\r\n", nullptr},
+      {"backup is read-only", true,
+       [](Fixture&, const std::string& backup) {
+         WriteFile(FakePlatform::Local(backup), "older backup");
+         testing::SetReadOnly(FakePlatform::Local(backup), true);
+       },
+       "[01] %s error: backup cannot be written, left unchanged.\r\n", "older backup"},
+      {"disk full while backing up", true,
+       [](Fixture& f, const std::string& backup) { f.platform.failingWrites.insert(backup); },
+       "[01] %s error: backup cannot be written, left unchanged.\r\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    const std::string backup = f.target + ".bak";
+    if (c.previous) WriteFile(FakePlatform::Local(f.target), "previous");
+    if (c.damage) c.damage(f, backup);
+    const bool replaced = std::string(c.line).find("successfly") != std::string::npos;
+
+    EXPECT_EQ(f.writer.WritePayloadFile(f.target, 7, backup), replaced);
+
+    std::string expected = c.line;
+    expected.replace(expected.find("%s"), 2, f.target);
+    EXPECT_EQ(f.platform.lines, std::vector<std::string>{expected});
+    EXPECT_EQ(ReadFile(FakePlatform::Local(f.target)), replaced ? "seven bytes" : "previous");
+    const std::filesystem::path local = FakePlatform::Local(backup);
+    if (c.backupAfter) {
+      EXPECT_EQ(ReadFile(local), c.backupAfter);
+    } else {
+      EXPECT_FALSE(std::filesystem::is_regular_file(local));
+    }
+    for (const char* suffix : {".partial", ".bak.partial"}) {
+      EXPECT_FALSE(std::filesystem::exists(FakePlatform::Local(f.target + suffix))) << suffix;
+    }
   }
 }
 

@@ -1,0 +1,53 @@
+#include "installer/DeviceDescriptionFile.h"
+
+#include <exception>
+#include <new>
+
+#include "deviceseries/DeviceSeries.h"
+#include "xmlio/DeviceSeriesIO.h"
+#include "xmlio/Dom.h"
+
+namespace installer {
+
+DocumentRead ReadDeviceDescriptionBytes(std::string_view bytes, const std::string& path,
+                                        deviceseries::DeviceSeriesModel& model, std::string* saveVersion) {
+  pugi::xml_document document;
+  std::string error;
+  if (!xmlio::LoadDocumentFromBuffer(bytes, document, error)) return DocumentRead::kNotLoaded;
+  // The frame of the newest reader; without version enforcement every version reads the same way.
+  xmlio::DeviceSeriesIO2 frame(path);
+  try {
+    deviceseries::ReadDeviceSeries(frame.FindRoot(&document), model);
+  } catch (...) {
+    return DocumentRead::kNotReadable;
+  }
+  if (saveVersion) *saveVersion = frame.StampedVersion(frame.GetVersionNumber());
+  return DocumentRead::kRead;
+}
+
+DocumentRead ReadDeviceDescription(Platform& platform, const std::string& path, deviceseries::DeviceSeriesModel& model,
+                                   std::string* saveVersion) {
+  try {
+    std::string bytes;
+    if (ReadWholeFile(platform, path, bytes) != FileRead::kRead) return DocumentRead::kCannotOpen;
+    return ReadDeviceDescriptionBytes(bytes, path, model, saveVersion);
+  } catch (const std::bad_alloc&) {
+    // A file too large to hold is as unusable here as one that cannot be read.
+    return DocumentRead::kCannotOpen;
+  }
+}
+
+FileWrite SaveDeviceDescription(Platform& platform, const std::string& path, deviceseries::DeviceSeriesModel& model,
+                                std::string_view strVersion) {
+  const xmlio::DeviceSeriesIO2 frame(path);
+  return WriteNewFile(platform, path, [&](xmlio::OutputSink& sink) {
+    xmlio::XmlWriter writer(sink);
+    writer.Declaration();
+    frame.CreateRootElement(writer, strVersion);
+    deviceseries::WriteDeviceSeries(writer, model);
+    writer.EndElement();
+    writer.Finish();
+  });
+}
+
+}  // namespace installer
