@@ -56,6 +56,9 @@ bool OnlyEntriesAre(std::initializer_list<std::string> names) {
 
 [[noreturn]] void Violated(const char* what, const std::string& detail) {
   std::fprintf(stderr, "round trip property violated: %s\n%s\n", what, detail.c_str());
+  // abort() skips the exit handlers; the input itself is saved by libFuzzer.
+  std::error_code ignored;
+  std::filesystem::remove_all(WorkFolder(), ignored);
   std::abort();
 }
 
