@@ -9,6 +9,7 @@ import pathlib
 import shutil
 import subprocess
 import tempfile
+import time
 
 # Below the two roots' Software keys; a 32-bit RIP on 64-bit Windows records itself in the 32-bit
 # view of the local machine root.
@@ -111,9 +112,15 @@ class WinePrefix:
                 lines.append("")
         reg = self.path / "rip.reg"
         reg.write_bytes("\r\n".join(lines).encode("utf-16"))
-        status, _, err = self.run("regedit", "/S", windows_path(reg))
-        if status != 0:
-            raise RuntimeError("regedit failed: %r" % err)
+        # The import is idempotent (each key is deleted, then written). A Wine program start can
+        # fail without a word on a heavily loaded machine, so a failed import is tried again
+        # before it counts as a failure.
+        for attempt in range(3):
+            status, _, err = self.run("regedit", "/S", windows_path(reg))
+            if status == 0:
+                return
+            time.sleep(1 + attempt)
+        raise RuntimeError("regedit failed with status %d: %r" % (status, err))
 
     def make_rip_folder(self, name, device=True, profiles=True):
         """Creates C:\\<name>\\ with the RIP's device and Profiles folders; returns (Linux path, Windows path)."""
