@@ -198,9 +198,9 @@ TEST(Read, ReportsWhyTheRootIsNotUsable) {
   };
   const Case cases[] = {
       {"other root", "<DeviceList strVersion=\"3.3.0.0\"/>",
-       "XMLIO reader reports lexically conforming but invalid structured xml file"},
+       "XMLIO reader reports lexically conforming but invalid structured xml file: found <DeviceList>, expected <DeviceSeries>"},
       {"root name in another case", "<deviceseries strVersion=\"3.3.0.0\"/>",
-       "XMLIO reader reports lexically conforming but invalid structured xml file"},
+       "XMLIO reader reports lexically conforming but invalid structured xml file: found <deviceseries>, expected <DeviceSeries>"},
       {"no version", "<DeviceSeries>" + testsupport::RequiredChildren() + "</DeviceSeries>",
        "DeviceSeriesIO: Lacking version attribute"},
       {"version in another case", "<DeviceSeries strversion=\"3.3.0.0\"/>", "DeviceSeriesIO: Lacking version attribute"},
