@@ -242,6 +242,27 @@ Fault CheckSurrogatePairs(const unsigned char* b, size_t size, Encoding encoding
   return {};
 }
 
+// Large documents are read twice from one open file: by pugixml's reader into the block it parses,
+// and by expat's thread piece by piece. Each side hashes what it read in blocks of this size at
+// the same file offsets; a difference means the file changed between the two reads.
+constexpr size_t kHashBlock = 8 * 1024 * 1024;
+
+uint64_t HashBytes(const char* data, size_t size, uint64_t block) {
+  uint64_t h = 0x243F6A8885A308D3u ^ (block * 0x9E3779B97F4A7C15u) ^ size;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+    h ^= h >> 32;
+  }
+  for (; i < size; ++i) h = (h ^ static_cast<unsigned char>(data[i])) * 0x100000001B3u;
+  return h;
+}
+
+// The hash of a whole file from the hashes of its blocks, in order.
+uint64_t CombineHashes(uint64_t total, uint64_t block) { return (total ^ block) * 0xC4CEB9FE1A85EC53u + 1; }
+
 // One expat pass over a document: it judges well-formedness, decoding the bytes as `encoding`,
 // and refuses what this format does not read: entity declarations, attribute defaults, external
 // DTDs and parameter entities (a DTD outside the file is never read, so what it would declare
@@ -271,13 +292,7 @@ class ExpatCheck {
       const size_t length = std::min(piece, size - done);
       const bool last = done + length == size;
       if (XML_Parse(parser_, data + done, static_cast<int>(length), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
-        if (!refusal_.failed) {
-          refusal_.failed = true;
-          refusal_.line = XML_GetCurrentLineNumber(parser_);
-          refusal_.column = XML_GetCurrentColumnNumber(parser_) + 1;
-          refusal_.message = XML_ErrorString(XML_GetErrorCode(parser_));
-          if (XML_GetErrorCode(parser_) == XML_ERROR_INVALID_TOKEN) refusal_.message += ExplainInvalidToken(data, size);
-        }
+        NoteError();
         break;
       }
       done += length;
@@ -287,7 +302,53 @@ class ExpatCheck {
     return refusal_;
   }
 
+#ifndef _WIN32
+  // Parses the `size` bytes of the open file `fd` (from offset `skip`, past a byte order mark),
+  // read piece by piece straight into expat's buffer, and hashes them as HashBytes does by block.
+  Fault RunFromFile(int fd, size_t size, size_t skip, uint64_t& hash) {
+    hash = 0;
+    for (size_t offset = 0, block = 0; offset < size || offset == 0; offset += kHashBlock, ++block) {
+      const size_t length = std::min(kHashBlock, size - offset);
+      char* buffer = static_cast<char*>(XML_GetBuffer(parser_, static_cast<int>(length)));
+      if (!buffer) throw std::bad_alloc();
+      size_t got = 0;
+      while (got < length) {
+        const ssize_t n = ::pread(fd, buffer + got, length - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+      }
+      hash = CombineHashes(hash, HashBytes(buffer, got, block));
+      if (got < length) {
+        refusal_ = {true, 0, 0, "the file changed while it was read"};
+        return refusal_;
+      }
+      size_t fed = got;
+      if (offset == 0 && skip != 0) {
+        std::memmove(buffer, buffer + skip, got - skip);
+        fed -= skip;
+      }
+      const bool last = offset + length >= size;
+      if (XML_ParseBuffer(parser_, static_cast<int>(fed), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+        NoteError();
+        return refusal_;
+      }
+      if (last) break;
+    }
+    return refusal_;
+  }
+#endif
+
  private:
+  void NoteError() {
+    if (refusal_.failed) return;
+    refusal_.failed = true;
+    refusal_.line = XML_GetCurrentLineNumber(parser_);
+    refusal_.column = XML_GetCurrentColumnNumber(parser_) + 1;
+    refusal_.message = XML_ErrorString(XML_GetErrorCode(parser_));
+    if (XML_GetErrorCode(parser_) == XML_ERROR_INVALID_TOKEN) refusal_.message += ExplainInvalidToken();
+  }
+
   // Stops the parse with `message`, placed where expat is.
   void Refuse(std::string message) {
     if (refusal_.failed) return;
@@ -299,11 +360,13 @@ class ExpatCheck {
   }
 
   // A word more for the commonest invalid token of a document that is not in UTF-8 and does not say so.
-  std::string ExplainInvalidToken(const char* data, size_t size) const {
+  std::string ExplainInvalidToken() const {
     if (encoding_ != Encoding::kUtf8) return {};
-    const XML_Index at = XML_GetCurrentByteIndex(parser_);
-    if (at < 0 || static_cast<size_t>(at) >= size) return {};
-    const auto byte = static_cast<unsigned char>(data[at]);
+    int offset = 0;
+    int size = 0;
+    const char* context = XML_GetInputContext(parser_, &offset, &size);
+    if (!context || offset < 0 || offset >= size) return {};
+    const auto byte = static_cast<unsigned char>(context[offset]);
     if (byte >= 0x80) return " (bytes that are not UTF-8; a document in another encoding must name it in its declaration)";
     if (byte < 0x20) return " (a control character, which XML does not allow)";
     return {};
@@ -407,7 +470,7 @@ Utf8Block MakeUtf8Block(const unsigned char* b, size_t size, Encoding encoding) 
 // Checks `contents` with expat and parses it with pugixml, the two side by side when the document
 // is large. Takes `contents` (from pugixml's allocator) over and releases it. On failure returns
 // the fault and leaves `document` empty.
-Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document) {
+Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, int fd = -1, uint64_t fileHash = 0) {
   struct Release {
     char*& block;
     ~Release() {
@@ -429,6 +492,37 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document) {
   const auto parse = [&](Utf8Block block) {
     result = document.load_buffer_inplace_own(block.data, block.size, kParseOptions, pugi::encoding_utf8);
   };
+#ifndef _WIN32
+  if (fd >= 0 && sniffed.encoding == Encoding::kUtf8) {
+    // expat reads the file a second time, on its own thread, while pugixml parses (and so
+    // rewrites) the block read first; the hashes of the two reads must agree.
+    uint64_t checkHash = 0;
+    std::exception_ptr checkError;
+    const auto check = [&fault, &checkError, &checkHash, fd, size, skip = sniffed.bomSize] {
+      try {
+        fault = ExpatCheck(Encoding::kUtf8).RunFromFile(fd, size, skip, checkHash);
+      } catch (...) {
+        checkError = std::current_exception();
+      }
+    };
+    std::thread checker;
+    try {
+      checker = std::thread(check);
+    } catch (const std::system_error&) {
+      check();  // no thread to be had: one after the other
+    }
+    Utf8Block block{contents, size};
+    contents = nullptr;
+    parse(block);
+    if (checker.joinable()) checker.join();
+    if (checkError) std::rethrow_exception(checkError);
+    if (!fault.failed && checkHash != fileHash) fault = {true, 0, 0, "the file changed while it was read"};
+    if (fault.failed) {
+      document.reset();
+      return fault;
+    }
+  } else
+#endif
   if (size < kParallelFrom) {
     fault = ExpatCheck(sniffed.encoding).Run(checked, checkedSize);
     if (fault.failed) return fault;
@@ -481,7 +575,11 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document) {
 // Reads the whole of a regular file into a block from pugixml's allocator, which the document then
 // owns. Anything else (a folder, a pipe, a device) is refused before it is read: a pipe without a
 // writer would block, and a folder reports sizes that are no file's.
-bool ReadRegularFile(const std::string& path, char*& contents, size_t& size, std::string& reason) {
+// With `keptOpen`, a POSIX file of kParallelFrom bytes or more stays open, its descriptor in
+// *keptOpen (else -1), and *hash receives the hash of its bytes by block (see HashBytes).
+bool ReadRegularFile(const std::string& path, char*& contents, size_t& size, std::string& reason,
+                     int* keptOpen = nullptr, uint64_t* hash = nullptr) {
+  if (keptOpen) *keptOpen = -1;
   contents = nullptr;
   size = 0;
 #ifdef _WIN32
@@ -538,7 +636,16 @@ bool ReadRegularFile(const std::string& path, char*& contents, size_t& size, std
 #ifdef _WIN32
   std::fclose(file);
 #else
-  ::close(fd);
+  if (ok && keptOpen && hash && size >= kParallelFrom) {
+    uint64_t total = 0;
+    for (size_t offset = 0, block = 0; offset < size; offset += kHashBlock, ++block) {
+      total = CombineHashes(total, HashBytes(contents + offset, std::min(kHashBlock, size - offset), block));
+    }
+    *hash = total;
+    *keptOpen = fd;
+  } else {
+    ::close(fd);
+  }
 #endif
   if (!ok && contents) {
     pugi::get_memory_deallocation_function()(contents);
@@ -645,16 +752,21 @@ bool LoadDocument(const std::string& path, pugi::xml_document& document, std::st
   char* contents = nullptr;
   size_t size = 0;
   std::string reason;
-  if (!ReadRegularFile(path, contents, size, reason)) {
+  int fd = -1;
+  uint64_t hash = 0;
+  if (!ReadRegularFile(path, contents, size, reason, &fd, &hash)) {
     error = "cannot load " + path + ": " + reason;
     return false;
   }
   Fault fault;
   try {
-    fault = ParseChecked(contents, size, document);
+    fault = ParseChecked(contents, size, document, fd, hash);
   } catch (const std::bad_alloc&) {
     fault = {true, 0, 0, "Could not allocate memory"};
   }
+#ifndef _WIN32
+  if (fd >= 0) ::close(fd);
+#endif
   if (!fault.failed) return true;
   document.reset();
   error = fault.line != 0 ? path + ":" + FaultText(fault) : "cannot load " + path + ": " + fault.message;

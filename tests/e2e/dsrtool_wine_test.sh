@@ -80,7 +80,8 @@ medium_end='</English></strMediaName><strBaseMediaName/><aPermissionSetList/><aQ
 } >"$docs/deep.dsr"
 run media 'C:\dsr\deep.dsr'
 [ "$code" -eq 0 ] || fail "media of a million nested elements exited $code: $err"
-[ "$out" = "0 visible deep" ] || fail "media of a million nested elements printed: $out"
+# stdout is in text mode: lines end in CR LF.
+[ "$(printf '%s' "$out" | tr -d '\r')" = "0 visible deep" ] || fail "media of a million nested elements printed: $out"
 head -c 3500000 "$docs/deep.dsr" >"$docs/deep-open.dsr"
 run check 'C:\dsr\deep-open.dsr'
 [ "$code" -eq 1 ] || fail "check of a million open elements exited $code"
