@@ -242,6 +242,7 @@ Fault CheckSurrogatePairs(const unsigned char* b, size_t size, Encoding encoding
   return {};
 }
 
+#ifndef _WIN32
 // Large documents are read twice from one open file: by pugixml's reader into the block it parses,
 // and by expat's thread piece by piece. Each side hashes what it read in blocks of this size at
 // the same file offsets; a difference means the file changed between the two reads.
@@ -262,6 +263,7 @@ uint64_t HashBytes(const char* data, size_t size, uint64_t block) {
 
 // The hash of a whole file from the hashes of its blocks, in order.
 uint64_t CombineHashes(uint64_t total, uint64_t block) { return (total ^ block) * 0xC4CEB9FE1A85EC53u + 1; }
+#endif
 
 // One expat pass over a document: it judges well-formedness, decoding the bytes as `encoding`,
 // and refuses what this format does not read: entity declarations, attribute defaults, external
@@ -482,6 +484,9 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, in
   if (!sniffed.refusal.empty()) return {true, 1, 1, sniffed.refusal};
   const char* checked = contents + sniffed.bomSize;
   const size_t checkedSize = size - sniffed.bomSize;
+#ifdef _WIN32
+  (void)fd, (void)fileHash;  // the second reader runs on POSIX systems only
+#endif
   if (IsUtf16(sniffed.encoding)) {
     const Fault unpaired = CheckSurrogatePairs(reinterpret_cast<const unsigned char*>(checked), checkedSize, sniffed.encoding);
     if (unpaired.failed) return unpaired;
@@ -580,6 +585,9 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, in
 bool ReadRegularFile(const std::string& path, char*& contents, size_t& size, std::string& reason,
                      int* keptOpen = nullptr, uint64_t* hash = nullptr) {
   if (keptOpen) *keptOpen = -1;
+#ifdef _WIN32
+  (void)hash;  // the second reader runs on POSIX systems only
+#endif
   contents = nullptr;
   size = 0;
 #ifdef _WIN32
