@@ -108,7 +108,19 @@ pugi::xml_node ICommonIO::FindRoot(const pugi::xml_document* document) {
       }
     }
   }
-  if (!root) throw InterpretException(kNoRootMessage);
+  if (!root) {
+    // Say what was found: a well-formed document has exactly one root element.
+    std::string found = "no element";
+    if (document) {
+      for (pugi::xml_node child = document->first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) {
+          found = "<" + std::string(child.name()) + ">";
+          break;
+        }
+      }
+    }
+    throw InterpretException(std::string(kNoRootMessage) + ": found " + found + ", expected <" + RootElementName() + ">");
+  }
   const pugi::xml_attribute attribute = root.attribute("strVersion");
   if (!attribute) throw std::runtime_error(std::string(RootElementName()) + "IO: Lacking version attribute");
   const VersionRecord found = ParseVersion(attribute.value());

@@ -5,6 +5,7 @@
 
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/Limits.h"
+#include "xmlio/Dom.h"
 #include "xmlio/FileOutput.h"
 
 namespace xmlio {
@@ -40,6 +41,9 @@ bool DeviceSeriesIO::Read(deviceseries::DeviceSeriesModel& model) {
     return true;
   } catch (const VersionMismatchException& mismatch) {
     return ReadMismatched(mismatch, model);
+  } catch (const MissingNodeError& missing) {
+    // Where the element that lacks the child starts, as a place in the file.
+    lastError_ = DescribeOffset(path_, missing.offset()) + ": " + missing.what();
   } catch (const std::exception& error) {
     lastError_ = error.what();
   } catch (...) {
@@ -75,10 +79,14 @@ bool DeviceSeriesIO2::ReadMismatched(const VersionMismatchException& mismatch, d
 }
 
 bool DeviceSeriesIO::Write(deviceseries::DeviceSeriesModel& model) {
-  // Only the version of a document already at the path is wanted; its tree is released right after,
-  // since the save replaces that file anyway.
-  Open();
-  CheckVersion();
+  // Only the version of a document already at the path is wanted, so only its root start tag is
+  // read. A held document (this object read the path before) gives it without reading again.
+  if (holder_.Document()) {
+    CheckVersion();
+  } else {
+    std::string version;
+    if (ReadRootVersion(path_, RootElementName(), version)) versionNumber_ = VersionNumber(ParseVersion(version));
+  }
   holder_ = XmlDocumentHolder();
   return Save(model, StampedVersion(versionNumber_));
 }

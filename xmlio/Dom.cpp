@@ -1,9 +1,17 @@
 #include "xmlio/Dom.h"
 
+#include <expat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <initializer_list>
 #include <limits>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -20,33 +28,566 @@
 namespace xmlio {
 namespace {
 
-// Whitespace-only text is not kept (parse_ws_pcdata is off); comments, processing instructions and
-// the declaration are not nodes, so positional readers see elements and real text only.
-constexpr unsigned kParseOptions = pugi::parse_default;
+// Text is kept in the element that holds it rather than in a child node of its own (one node less
+// per value, and the value is found without a step). Whitespace-only text is not kept
+// (parse_ws_pcdata is off); comments, processing instructions, the declaration and a DOCTYPE are
+// not nodes, so positional readers see elements and real text only.
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_embed_pcdata;
 
-void AppendDescendantText(pugi::xml_node node, std::string& out) {
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-      out += child.value();
-    } else if (child.type() == pugi::node_element) {
-      AppendDescendantText(child, out);
-    }
+// From this size on, expat checks the document on a second thread while pugixml builds the tree.
+constexpr size_t kParallelFrom = 256 * 1024;
+
+// expat is fed in pieces that grow: a small first piece keeps small documents cheap, and growing
+// ones keep a single huge token (one enormous tag or comment) from being rescanned once per piece.
+constexpr size_t kFirstPiece = 64 * 1024;
+constexpr size_t kLargestPiece = 8 * 1024 * 1024;
+
+// The encodings a document may be in; every other one is refused.
+enum class Encoding { kUtf8, kUtf16LE, kUtf16BE, kLatin1, kAscii, kWindows1252, kUnsupported };
+
+// Where and why a document is not accepted. Line and column are 1-based; 0 when there is no place.
+struct Fault {
+  bool failed = false;
+  unsigned long line = 0;
+  unsigned long column = 0;
+  std::string message;
+};
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The encoding an encoding name of a declaration stands for.
+Encoding EncodingNamed(std::string_view name) {
+  if (EqualsIgnoringCase(name, "UTF-8")) return Encoding::kUtf8;
+  if (EqualsIgnoringCase(name, "UTF-16") || EqualsIgnoringCase(name, "UTF-16LE")) return Encoding::kUtf16LE;
+  if (EqualsIgnoringCase(name, "UTF-16BE")) return Encoding::kUtf16BE;
+  if (EqualsIgnoringCase(name, "ISO-8859-1")) return Encoding::kLatin1;
+  if (EqualsIgnoringCase(name, "US-ASCII")) return Encoding::kAscii;
+  if (EqualsIgnoringCase(name, "windows-1252")) return Encoding::kWindows1252;
+  return Encoding::kUnsupported;
+}
+
+bool IsUtf16(Encoding encoding) { return encoding == Encoding::kUtf16LE || encoding == Encoding::kUtf16BE; }
+
+// The name expat is told to decode with (windows-1252 through the unknown-encoding handler).
+const char* ExpatEncodingName(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::kUtf8: return "UTF-8";
+    case Encoding::kUtf16LE: return "UTF-16LE";
+    case Encoding::kUtf16BE: return "UTF-16BE";
+    case Encoding::kLatin1: return "ISO-8859-1";
+    case Encoding::kAscii: return "US-ASCII";
+    case Encoding::kWindows1252: return "windows-1252";
+    case Encoding::kUnsupported: break;
+  }
+  return "UTF-8";
+}
+
+constexpr char kSupportedEncodings[] = "UTF-8, UTF-16, ISO-8859-1, US-ASCII and windows-1252 are";
+
+// How the bytes of a document are to be decoded: from its byte order mark, the pattern of its first
+// characters, or the encoding its declaration names. This only picks the decoding; expat, told to
+// decode that way, judges the document and checks that the declaration agrees.
+struct Sniffed {
+  Encoding encoding = Encoding::kUtf8;
+  size_t bomSize = 0;
+  std::string declared;  // the name in the declaration, when it gives one
+  std::string refusal;   // set when the document is refused before parsing
+};
+
+Sniffed SniffEncoding(const unsigned char* b, size_t size) {
+  Sniffed sniffed;
+  const auto starts = [&](std::initializer_list<unsigned char> prefix) {
+    return size >= prefix.size() && std::equal(prefix.begin(), prefix.end(), b);
+  };
+  if (starts({0x00, 0x00, 0xFE, 0xFF}) || starts({0xFF, 0xFE, 0x00, 0x00}) || starts({0x00, 0x00, 0x00, 0x3C}) ||
+      starts({0x3C, 0x00, 0x00, 0x00})) {
+    sniffed.refusal = "UTF-32 documents are not read (" + std::string(kSupportedEncodings) + ")";
+    return sniffed;
+  }
+  if (starts({0xEF, 0xBB, 0xBF})) {
+    sniffed.bomSize = 3;
+    return sniffed;
+  }
+  if (starts({0xFE, 0xFF})) return {Encoding::kUtf16BE, 2, {}, {}};
+  if (starts({0xFF, 0xFE})) return {Encoding::kUtf16LE, 2, {}, {}};
+  // Without a mark, a first byte 0 can only be big-endian UTF-16 and "<" followed by 0 only
+  // little-endian UTF-16; expat judges whether it really is.
+  if (size >= 2 && b[0] == 0x00) return {Encoding::kUtf16BE, 0, {}, {}};
+  if (starts({0x3C, 0x00})) return {Encoding::kUtf16LE, 0, {}, {}};
+  // An 8-bit document: the declaration, if any, names the encoding.
+  const std::string_view text(reinterpret_cast<const char*>(b), std::min<size_t>(size, 4096));
+  if (text.substr(0, 5) != "<?xml" || text.size() < 6 || (text[5] != ' ' && text[5] != '\t' && text[5] != '\r' && text[5] != '\n')) {
+    return sniffed;
+  }
+  const std::string_view declaration = text.substr(0, text.find("?>"));
+  size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return sniffed;
+  at += 8;
+  const auto skipBlanks = [&] {
+    while (at < declaration.size() && (declaration[at] == ' ' || declaration[at] == '\t' || declaration[at] == '\r' || declaration[at] == '\n')) ++at;
+  };
+  skipBlanks();
+  if (at >= declaration.size() || declaration[at] != '=') return sniffed;
+  ++at;
+  skipBlanks();
+  if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) return sniffed;
+  const size_t close = declaration.find(declaration[at], at + 1);
+  if (close == std::string_view::npos) return sniffed;
+  sniffed.declared = std::string(declaration.substr(at + 1, close - at - 1));
+  sniffed.encoding = EncodingNamed(sniffed.declared);
+  if (sniffed.encoding == Encoding::kUnsupported) {
+    sniffed.refusal = "encoding \"" + sniffed.declared + "\" is not read (" + kSupportedEncodings + ")";
+  } else if (IsUtf16(sniffed.encoding)) {
+    sniffed.refusal = "the declaration names " + sniffed.declared + " but the document is not in UTF-16";
+  }
+  return sniffed;
+}
+
+// windows-1252 bytes 0x80 to 0x9F; -1 marks the five bytes the code page leaves undefined, which
+// refuse the document rather than decode to a guess.
+constexpr int kWindows1252High[32] = {0x20AC, -1,     0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, -1,     0x017D, -1,
+                                      -1,     0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, -1,     0x017E, 0x0178};
+
+int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+  if (EncodingNamed(name) != Encoding::kWindows1252) return XML_STATUS_ERROR;
+  for (int byte = 0; byte < 256; ++byte) {
+    info->map[byte] = byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+  }
+  info->data = nullptr;
+  info->convert = nullptr;
+  info->release = nullptr;
+  return XML_STATUS_OK;
+}
+
+void AppendUtf8(uint32_t code, std::string& out) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else if (code < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
 }
 
-std::string ParseFailure(const pugi::xml_parse_result& result) {
-  std::string message = result.description();
-  if (result.status != pugi::status_file_not_found && result.status != pugi::status_io_error &&
-      result.status != pugi::status_out_of_memory) {
-    message += " at byte " + std::to_string(result.offset);
+// The document's characters as UTF-8, for pugixml. Bytes that do not decode become U+FFFD; expat
+// refuses such a document anyway, and then this text is thrown away.
+std::string ToUtf8(const unsigned char* b, size_t size, Encoding encoding) {
+  std::string out;
+  if (IsUtf16(encoding)) {
+    out.reserve(size + size / 2);
+    const bool big = encoding == Encoding::kUtf16BE;
+    const auto unitAt = [&](size_t i) -> uint32_t { return big ? (b[i] << 8) | b[i + 1] : (b[i + 1] << 8) | b[i]; };
+    for (size_t i = 0; i + 1 < size; i += 2) {
+      uint32_t code = unitAt(i);
+      if (code >= 0xD800 && code <= 0xDBFF && i + 3 < size && unitAt(i + 2) >= 0xDC00 && unitAt(i + 2) <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00);
+        i += 2;
+      } else if (code >= 0xD800 && code <= 0xDFFF) {
+        code = 0xFFFD;
+      }
+      AppendUtf8(code, out);
+    }
+    return out;
   }
-  return message;
+  out.reserve(size + size / 8);
+  for (size_t i = 0; i < size; ++i) {
+    uint32_t code = b[i];
+    if (encoding == Encoding::kWindows1252 && code >= 0x80 && code < 0xA0) {
+      const int mapped = kWindows1252High[code - 0x80];
+      code = mapped < 0 ? 0xFFFD : static_cast<uint32_t>(mapped);
+    }
+    AppendUtf8(code, out);
+  }
+  return out;
+}
+
+// expat takes a high surrogate and whatever unit follows it for one character; a surrogate that is
+// not half of a pair is refused here, before it could be decoded to a replacement character.
+Fault CheckSurrogatePairs(const unsigned char* b, size_t size, Encoding encoding) {
+  const bool big = encoding == Encoding::kUtf16BE;
+  const auto unitAt = [&](size_t i) -> uint32_t { return big ? (b[i] << 8) | b[i + 1] : (b[i + 1] << 8) | b[i]; };
+  unsigned long line = 1;
+  unsigned long column = 1;
+  for (size_t i = 0; i + 1 < size; i += 2) {
+    const uint32_t unit = unitAt(i);
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+      const bool paired = unit <= 0xDBFF && i + 3 < size && unitAt(i + 2) >= 0xDC00 && unitAt(i + 2) <= 0xDFFF;
+      if (!paired) return {true, line, column, "not well-formed (a UTF-16 surrogate that is not half of a pair)"};
+      i += 2;
+    }
+    if (unit == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return {};
+}
+
+#ifndef _WIN32
+// Large documents are read twice from one open file: by pugixml's reader into the block it parses,
+// and by expat's thread piece by piece. Each side hashes what it read in blocks of this size at
+// the same file offsets; a difference means the file changed between the two reads.
+constexpr size_t kHashBlock = 8 * 1024 * 1024;
+
+uint64_t HashBytes(const char* data, size_t size, uint64_t block) {
+  uint64_t h = 0x243F6A8885A308D3u ^ (block * 0x9E3779B97F4A7C15u) ^ size;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+    h ^= h >> 32;
+  }
+  for (; i < size; ++i) h = (h ^ static_cast<unsigned char>(data[i])) * 0x100000001B3u;
+  return h;
+}
+
+// The hash of a whole file from the hashes of its blocks, in order.
+uint64_t CombineHashes(uint64_t total, uint64_t block) { return (total ^ block) * 0xC4CEB9FE1A85EC53u + 1; }
+#endif
+
+// One expat pass over a document: it judges well-formedness, decoding the bytes as `encoding`,
+// and refuses what this format does not read: entity declarations, attribute defaults, external
+// DTDs and parameter entities (a DTD outside the file is never read, so what it would declare
+// cannot be known), and a declaration naming another encoding than the one the bytes are read in.
+class ExpatCheck {
+ public:
+  explicit ExpatCheck(Encoding encoding) : encoding_(encoding) {
+    parser_ = XML_ParserCreate(ExpatEncodingName(encoding));
+    if (!parser_) throw std::bad_alloc();
+    XML_SetUserData(parser_, this);
+    XML_SetUnknownEncodingHandler(parser_, &OnUnknownEncoding, nullptr);
+    XML_SetXmlDeclHandler(parser_, &OnXmlDecl);
+    XML_SetEntityDeclHandler(parser_, &OnEntityDecl);
+    XML_SetAttlistDeclHandler(parser_, &OnAttlistDecl);
+    XML_SetNotStandaloneHandler(parser_, &OnNotStandalone);
+    XML_SetSkippedEntityHandler(parser_, &OnSkippedEntity);
+  }
+  ~ExpatCheck() { XML_ParserFree(parser_); }
+  ExpatCheck(const ExpatCheck&) = delete;
+  ExpatCheck& operator=(const ExpatCheck&) = delete;
+
+  // Parses the whole document; the result says why it is refused, if it is.
+  Fault Run(const char* data, size_t size) {
+    size_t done = 0;
+    size_t piece = kFirstPiece;
+    for (;;) {
+      const size_t length = std::min(piece, size - done);
+      const bool last = done + length == size;
+      if (XML_Parse(parser_, data + done, static_cast<int>(length), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+        NoteError();
+        break;
+      }
+      done += length;
+      if (last) break;
+      piece = std::min(piece * 2, kLargestPiece);
+    }
+    return refusal_;
+  }
+
+#ifndef _WIN32
+  // Parses the `size` bytes of the open file `fd` (from offset `skip`, past a byte order mark),
+  // read piece by piece straight into expat's buffer, and hashes them as HashBytes does by block.
+  Fault RunFromFile(int fd, size_t size, size_t skip, uint64_t& hash) {
+    hash = 0;
+    for (size_t offset = 0, block = 0; offset < size || offset == 0; offset += kHashBlock, ++block) {
+      const size_t length = std::min(kHashBlock, size - offset);
+      char* buffer = static_cast<char*>(XML_GetBuffer(parser_, static_cast<int>(length)));
+      if (!buffer) throw std::bad_alloc();
+      size_t got = 0;
+      while (got < length) {
+        const ssize_t n = ::pread(fd, buffer + got, length - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+      }
+      hash = CombineHashes(hash, HashBytes(buffer, got, block));
+      if (got < length) {
+        refusal_ = {true, 0, 0, "the file changed while it was read"};
+        return refusal_;
+      }
+      size_t fed = got;
+      if (offset == 0 && skip != 0) {
+        std::memmove(buffer, buffer + skip, got - skip);
+        fed -= skip;
+      }
+      const bool last = offset + length >= size;
+      if (XML_ParseBuffer(parser_, static_cast<int>(fed), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
+        NoteError();
+        return refusal_;
+      }
+      if (last) break;
+    }
+    return refusal_;
+  }
+#endif
+
+ private:
+  void NoteError() {
+    if (refusal_.failed) return;
+    refusal_.failed = true;
+    refusal_.line = XML_GetCurrentLineNumber(parser_);
+    refusal_.column = XML_GetCurrentColumnNumber(parser_) + 1;
+    refusal_.message = XML_ErrorString(XML_GetErrorCode(parser_));
+    if (XML_GetErrorCode(parser_) == XML_ERROR_INVALID_TOKEN) refusal_.message += ExplainInvalidToken();
+  }
+
+  // Stops the parse with `message`, placed where expat is.
+  void Refuse(std::string message) {
+    if (refusal_.failed) return;
+    refusal_.failed = true;
+    refusal_.line = XML_GetCurrentLineNumber(parser_);
+    refusal_.column = XML_GetCurrentColumnNumber(parser_) + 1;
+    refusal_.message = std::move(message);
+    XML_StopParser(parser_, XML_FALSE);
+  }
+
+  // A word more for the commonest invalid token of a document that is not in UTF-8 and does not say so.
+  std::string ExplainInvalidToken() const {
+    if (encoding_ != Encoding::kUtf8) return {};
+    int offset = 0;
+    int size = 0;
+    const char* context = XML_GetInputContext(parser_, &offset, &size);
+    if (!context || offset < 0 || offset >= size) return {};
+    const auto byte = static_cast<unsigned char>(context[offset]);
+    if (byte >= 0x80) return " (bytes that are not UTF-8; a document in another encoding must name it in its declaration)";
+    if (byte < 0x20) return " (a control character, which XML does not allow)";
+    return {};
+  }
+
+  static ExpatCheck& Self(void* user) { return *static_cast<ExpatCheck*>(user); }
+
+  static void XMLCALL OnXmlDecl(void* user, const XML_Char*, const XML_Char* encoding, int) {
+    ExpatCheck& self = Self(user);
+    if (!encoding) return;
+    const Encoding named = EncodingNamed(encoding);
+    const bool agrees = named == self.encoding_ || (IsUtf16(named) && IsUtf16(self.encoding_));
+    if (!agrees) {
+      self.Refuse(named == Encoding::kUnsupported
+                      ? "encoding \"" + std::string(encoding) + "\" is not read (" + kSupportedEncodings + ")"
+                      : "the declaration names " + std::string(encoding) + " but the document is in " +
+                            ExpatEncodingName(self.encoding_));
+    }
+  }
+
+  static void XMLCALL OnEntityDecl(void* user, const XML_Char* name, int parameter, const XML_Char*, int,
+                                   const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) {
+    Self(user).Refuse(std::string("the DOCTYPE declares the entity ") + (parameter ? "%" : "") + name +
+                      "; documents that declare entities are not read");
+  }
+
+  static void XMLCALL OnAttlistDecl(void* user, const XML_Char* element, const XML_Char* attribute, const XML_Char*,
+                                    const XML_Char* defaultValue, int) {
+    if (defaultValue) {
+      Self(user).Refuse(std::string("the DOCTYPE gives attribute ") + attribute + " of <" + element +
+                        "> a default value; documents that declare attribute defaults are not read");
+    }
+  }
+
+  static int XMLCALL OnNotStandalone(void* user) {
+    // An external DTD or a parameter entity could declare what the document needs; neither is ever
+    // read, so what they would declare cannot be known.
+    Self(user).Refuse("the DOCTYPE refers to an external DTD or parameter entities, which are never read; such documents are not read");
+    return XML_STATUS_ERROR;
+  }
+
+  static void XMLCALL OnSkippedEntity(void* user, const XML_Char* name, int parameter) {
+    Self(user).Refuse(std::string("undeclared entity ") + (parameter ? "%" : "&") + name + ";");
+  }
+
+  XML_Parser parser_;
+  Encoding encoding_;
+  Fault refusal_;
+};
+
+// pugixml keeps text that comes before an element's first child in the element itself
+// (parse_embed_pcdata). An element holding text and elements gets that text back as its first
+// child, so that readers walking the children see every piece of text: an element's value is its
+// text only when it has no children. Walks the tree without recursion; only mixed content changes.
+void UnfoldMixedText(pugi::xml_document& document) {
+  pugi::xml_node node = document.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element && node.first_child() && *node.value()) {
+      // pugixml cannot clear an element's value; NodeText ignores the value of an element that has
+      // children.
+      pugi::xml_node text = node.insert_child_before(pugi::node_pcdata, node.first_child());
+      if (!text || !text.set_value(node.value())) throw std::bad_alloc();
+      node = text;
+    }
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node && !node.next_sibling()) node = node.parent();
+    if (node) node = node.next_sibling();
+  }
+}
+
+std::string FaultText(const Fault& fault) {
+  if (fault.line == 0) return fault.message;
+  return std::to_string(fault.line) + ":" + std::to_string(fault.column) + ": " + fault.message;
+}
+
+// The bytes pugixml parses: the document in UTF-8, in a block from pugixml's allocator.
+struct Utf8Block {
+  char* data = nullptr;
+  size_t size = 0;
+};
+
+Utf8Block MakeUtf8Block(const unsigned char* b, size_t size, Encoding encoding) {
+  Utf8Block block;
+  std::string converted;
+  const char* from = reinterpret_cast<const char*>(b);
+  if (encoding != Encoding::kUtf8) {
+    converted = ToUtf8(b, size, encoding);
+    from = converted.data();
+    size = converted.size();
+  }
+  block.data = static_cast<char*>(pugi::get_memory_allocation_function()(size + 1));
+  if (!block.data) throw std::bad_alloc();
+  std::memcpy(block.data, from, size);
+  block.size = size;
+  return block;
+}
+
+// Checks `contents` with expat and parses it with pugixml, the two side by side when the document
+// is large. Takes `contents` (from pugixml's allocator) over and releases it. On failure returns
+// the fault and leaves `document` empty.
+Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, int fd = -1, uint64_t fileHash = 0) {
+  struct Release {
+    char*& block;
+    ~Release() {
+      if (block) pugi::get_memory_deallocation_function()(block);
+    }
+  } releaseContents{contents};
+  const auto* bytes = reinterpret_cast<const unsigned char*>(contents);
+  const Sniffed sniffed = SniffEncoding(bytes, size);
+  if (!sniffed.refusal.empty()) return {true, 1, 1, sniffed.refusal};
+  const char* checked = contents + sniffed.bomSize;
+  const size_t checkedSize = size - sniffed.bomSize;
+#ifdef _WIN32
+  (void)fd, (void)fileHash;  // the second reader runs on POSIX systems only
+#endif
+  if (IsUtf16(sniffed.encoding)) {
+    const Fault unpaired = CheckSurrogatePairs(reinterpret_cast<const unsigned char*>(checked), checkedSize, sniffed.encoding);
+    if (unpaired.failed) return unpaired;
+  }
+
+  Fault fault;
+  pugi::xml_parse_result result;
+  const auto parse = [&](Utf8Block block) {
+    result = document.load_buffer_inplace_own(block.data, block.size, kParseOptions, pugi::encoding_utf8);
+  };
+#ifndef _WIN32
+  if (fd >= 0 && sniffed.encoding == Encoding::kUtf8) {
+    // expat reads the file a second time, on its own thread, while pugixml parses (and so
+    // rewrites) the block read first; the hashes of the two reads must agree.
+    uint64_t checkHash = 0;
+    std::exception_ptr checkError;
+    const auto check = [&fault, &checkError, &checkHash, fd, size, skip = sniffed.bomSize] {
+      try {
+        fault = ExpatCheck(Encoding::kUtf8).RunFromFile(fd, size, skip, checkHash);
+      } catch (...) {
+        checkError = std::current_exception();
+      }
+    };
+    std::thread checker;
+    try {
+      checker = std::thread(check);
+    } catch (const std::system_error&) {
+      check();  // no thread to be had: one after the other
+    }
+    Utf8Block block{contents, size};
+    contents = nullptr;
+    parse(block);
+    if (checker.joinable()) checker.join();
+    if (checkError) std::rethrow_exception(checkError);
+    if (!fault.failed && checkHash != fileHash) fault = {true, 0, 0, "the file changed while it was read"};
+    if (fault.failed) {
+      document.reset();
+      return fault;
+    }
+  } else
+#endif
+  if (size < kParallelFrom) {
+    fault = ExpatCheck(sniffed.encoding).Run(checked, checkedSize);
+    if (fault.failed) return fault;
+    if (sniffed.encoding == Encoding::kUtf8) {
+      // pugixml parses the file's own block, which expat is done with.
+      Utf8Block block{contents, size};
+      contents = nullptr;
+      parse(block);
+    } else {
+      parse(MakeUtf8Block(reinterpret_cast<const unsigned char*>(checked), checkedSize, sniffed.encoding));
+    }
+  } else {
+    // expat reads the file's block while pugixml parses (and so rewrites) a copy of it; the thread
+    // releases the file's block as soon as it is done, so that it is not held while the tree grows.
+    Utf8Block block = MakeUtf8Block(reinterpret_cast<const unsigned char*>(checked), checkedSize, sniffed.encoding);
+    char* original = contents;
+    contents = nullptr;
+    std::exception_ptr checkError;
+    const auto check = [&fault, &checkError, original, checked, checkedSize, encoding = sniffed.encoding] {
+      try {
+        fault = ExpatCheck(encoding).Run(checked, checkedSize);
+      } catch (...) {
+        checkError = std::current_exception();
+      }
+      pugi::get_memory_deallocation_function()(original);
+    };
+    std::thread checker;
+    try {
+      checker = std::thread(check);
+    } catch (const std::system_error&) {
+      check();  // no thread to be had: one after the other
+    }
+    parse(block);
+    if (checker.joinable()) checker.join();
+    if (checkError) std::rethrow_exception(checkError);
+    if (fault.failed) {
+      document.reset();
+      return fault;
+    }
+  }
+  if (!result) {
+    document.reset();
+    // A document expat accepts parses; what is left is running out of memory.
+    return {true, 0, 0, result.description()};
+  }
+  UnfoldMixedText(document);
+  return fault;
 }
 
 // Reads the whole of a regular file into a block from pugixml's allocator, which the document then
 // owns. Anything else (a folder, a pipe, a device) is refused before it is read: a pipe without a
 // writer would block, and a folder reports sizes that are no file's.
-bool ReadRegularFile(const std::string& path, char*& contents, size_t& size, std::string& reason) {
+// With `keptOpen`, a POSIX file of kParallelFrom bytes or more stays open, its descriptor in
+// *keptOpen (else -1), and *hash receives the hash of its bytes by block (see HashBytes).
+bool ReadRegularFile(const std::string& path, char*& contents, size_t& size, std::string& reason,
+                     int* keptOpen = nullptr, uint64_t* hash = nullptr) {
+  if (keptOpen) *keptOpen = -1;
+#ifdef _WIN32
+  (void)hash;  // the second reader runs on POSIX systems only
+#endif
   contents = nullptr;
   size = 0;
 #ifdef _WIN32
@@ -103,7 +644,16 @@ bool ReadRegularFile(const std::string& path, char*& contents, size_t& size, std
 #ifdef _WIN32
   std::fclose(file);
 #else
-  ::close(fd);
+  if (ok && keptOpen && hash && size >= kParallelFrom) {
+    uint64_t total = 0;
+    for (size_t offset = 0, block = 0; offset < size; offset += kHashBlock, ++block) {
+      total = CombineHashes(total, HashBytes(contents + offset, std::min(kHashBlock, size - offset), block));
+    }
+    *hash = total;
+    *keptOpen = fd;
+  } else {
+    ::close(fd);
+  }
 #endif
   if (!ok && contents) {
     pugi::get_memory_deallocation_function()(contents);
@@ -112,6 +662,97 @@ bool ReadRegularFile(const std::string& path, char*& contents, size_t& size, std
   return ok;
 }
 
+
+// The document at `path` as pugixml parsed it: in UTF-8 and without a byte order mark. Used to turn
+// pugixml's offsets back into lines and columns.
+bool ReadAsParsed(const std::string& path, std::string& text) {
+  char* contents = nullptr;
+  size_t size = 0;
+  std::string reason;
+  if (!ReadRegularFile(path, contents, size, reason)) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(contents);
+  const Sniffed sniffed = SniffEncoding(bytes, size);
+  if (sniffed.encoding == Encoding::kUtf8) {
+    text.assign(contents, size);
+  } else {
+    text = ToUtf8(bytes + sniffed.bomSize, size - sniffed.bomSize, sniffed.encoding);
+  }
+  pugi::get_memory_deallocation_function()(contents);
+  return true;
+}
+
+// Reads the file at `path` piece by piece into expat until the first start tag, whose name and
+// "strVersion" it keeps.
+class RootTagReader {
+ public:
+  bool Read(const std::string& path, const char* rootName, std::string& version) {
+    FILE* file = OpenForReading(path);
+    if (!file) return false;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser) {
+      std::fclose(file);
+      return false;
+    }
+    XML_SetUserData(parser, this);
+    XML_SetUnknownEncodingHandler(parser, &OnUnknownEncoding, nullptr);
+    XML_SetStartElementHandler(parser, &OnStart);
+    std::vector<char> piece(64 * 1024);
+    parser_ = parser;
+    for (;;) {
+      const size_t got = std::fread(piece.data(), 1, piece.size(), file);
+      const bool last = got < piece.size();
+      if (XML_Parse(parser, piece.data(), static_cast<int>(got), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK || last) break;
+    }
+    XML_ParserFree(parser);
+    std::fclose(file);
+    if (!found_ || name_ != rootName || !hasVersion_) return false;
+    version = version_;
+    return true;
+  }
+
+ private:
+  static FILE* OpenForReading(const std::string& path) {
+#ifdef _WIN32
+    FILE* file = _wfopen(Widen(path).c_str(), L"rb");
+    struct _stat64 status;
+    if (file && (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)) {
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+      ::close(fd);
+      return nullptr;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+#endif
+      std::fclose(file);
+      return nullptr;
+    }
+    return file;
+  }
+
+  static void XMLCALL OnStart(void* user, const XML_Char* name, const XML_Char** attributes) {
+    auto& self = *static_cast<RootTagReader*>(user);
+    self.found_ = true;
+    self.name_ = name;
+    for (const XML_Char** attribute = attributes; *attribute; attribute += 2) {
+      if (std::strcmp(attribute[0], "strVersion") == 0) {
+        self.hasVersion_ = true;
+        self.version_ = attribute[1];
+      }
+    }
+    XML_StopParser(self.parser_, XML_FALSE);
+  }
+
+  XML_Parser parser_ = nullptr;
+  bool found_ = false;
+  bool hasVersion_ = false;
+  std::string name_;
+  std::string version_;
+};
+
 }  // namespace
 
 bool LoadDocument(const std::string& path, pugi::xml_document& document, std::string& error) {
@@ -119,67 +760,135 @@ bool LoadDocument(const std::string& path, pugi::xml_document& document, std::st
   char* contents = nullptr;
   size_t size = 0;
   std::string reason;
-  if (!ReadRegularFile(path, contents, size, reason)) {
+  int fd = -1;
+  uint64_t hash = 0;
+  if (!ReadRegularFile(path, contents, size, reason, &fd, &hash)) {
     error = "cannot load " + path + ": " + reason;
     return false;
   }
-  // The document takes the block over, whether the parse succeeds or not.
-  const pugi::xml_parse_result result = document.load_buffer_inplace_own(contents, size, kParseOptions, pugi::encoding_auto);
-  if (result) return true;
-  error = "cannot load " + path + ": " + ParseFailure(result);
+  Fault fault;
+  try {
+    fault = ParseChecked(contents, size, document, fd, hash);
+  } catch (const std::bad_alloc&) {
+    fault = {true, 0, 0, "Could not allocate memory"};
+  }
+#ifndef _WIN32
+  if (fd >= 0) ::close(fd);
+#endif
+  if (!fault.failed) return true;
   document.reset();
+  error = fault.line != 0 ? path + ":" + FaultText(fault) : "cannot load " + path + ": " + fault.message;
   return false;
 }
 
 bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& document, std::string& error) {
-  const pugi::xml_parse_result result =
-      document.load_buffer(contents.data(), contents.size(), kParseOptions, pugi::encoding_auto);
-  if (result) return true;
-  error = "cannot parse document: " + ParseFailure(result);
   document.reset();
+  char* copy = static_cast<char*>(pugi::get_memory_allocation_function()(contents.size() + 1));
+  Fault fault;
+  if (!copy) {
+    fault = {true, 0, 0, "Could not allocate memory"};
+  } else {
+    std::memcpy(copy, contents.data(), contents.size());
+    try {
+      fault = ParseChecked(copy, contents.size(), document);
+    } catch (const std::bad_alloc&) {
+      fault = {true, 0, 0, "Could not allocate memory"};
+    }
+  }
+  if (!fault.failed) return true;
+  document.reset();
+  error = "cannot parse document: " + FaultText(fault);
   return false;
+}
+
+std::string DescribeOffset(const std::string& path, ptrdiff_t offset) {
+  std::string text;
+  if (offset < 0 || !ReadAsParsed(path, text) || static_cast<size_t>(offset) > text.size()) return path;
+  unsigned long line = 1;
+  unsigned long column = 1;
+  for (size_t i = 0; i < static_cast<size_t>(offset); ++i) {
+    const char c = text[i];
+    if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r') {
+      ++column;  // one per character, not per byte
+    }
+  }
+  return path + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
+bool ReadRootVersion(const std::string& path, const char* rootName, std::string& version) {
+  try {
+    return RootTagReader().Read(path, rootName, version);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 std::string_view NodeText(pugi::xml_node node, std::string& scratch) {
   if (node.type() != pugi::node_element) return node.value();
-  const pugi::xml_node first = node.first_child();
-  if (!first) return {};
-  // The common case, an element holding one text node, needs no copy.
-  if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
-    return first.value();
-  }
+  // The common case, an element holding only text, has it as its value.
+  if (!node.first_child()) return node.value();
   scratch.clear();
-  AppendDescendantText(node, scratch);
+  // Every text below the element in document order, walked without recursion: the depth of a
+  // document is not bounded, the stack is.
+  pugi::xml_node child = node.first_child();
+  while (child) {
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+      scratch += child.value();
+    } else if (child.type() == pugi::node_element) {
+      if (child.first_child()) {
+        child = child.first_child();
+        continue;
+      }
+      scratch += child.value();
+    }
+    while (child && child != node && !child.next_sibling()) child = child.parent();
+    if (!child || child == node) break;
+    child = child.next_sibling();
+  }
   return scratch;
 }
 
 std::string DescribeNode(pugi::xml_node node) {
-  std::vector<std::string> steps;
-  for (; node && node.type() != pugi::node_document; node = node.parent()) {
-    if (node.type() != pugi::node_element) {
-      steps.push_back("text()");
+  // A path through a deeply nested document is cut in the middle so that a message stays short.
+  constexpr size_t kKeptSteps = 12;
+  std::vector<pugi::xml_node> steps;
+  for (; node && node.type() != pugi::node_document; node = node.parent()) steps.push_back(node);
+  std::string path;
+  for (size_t i = steps.size(); i-- > 0;) {
+    const size_t fromTop = steps.size() - 1 - i;
+    if (steps.size() > 2 * kKeptSteps && fromTop >= kKeptSteps && i >= kKeptSteps) {
+      if (fromTop == kKeptSteps) path += "/...(" + std::to_string(steps.size() - 2 * kKeptSteps) + " more)";
+      continue;
+    }
+    const pugi::xml_node step = steps[i];
+    if (step.type() != pugi::node_element) {
+      path += "/text()";
       continue;
     }
     int position = 1;
-    for (pugi::xml_node sibling = node.previous_sibling(); sibling; sibling = sibling.previous_sibling()) {
-      if (sibling.type() == pugi::node_element && std::strcmp(sibling.name(), node.name()) == 0) ++position;
+    for (pugi::xml_node sibling = step.previous_sibling(); sibling; sibling = sibling.previous_sibling()) {
+      if (sibling.type() == pugi::node_element && std::strcmp(sibling.name(), step.name()) == 0) ++position;
     }
     bool unique = position == 1;
-    for (pugi::xml_node sibling = node.next_sibling(); unique && sibling; sibling = sibling.next_sibling()) {
-      if (sibling.type() == pugi::node_element && std::strcmp(sibling.name(), node.name()) == 0) unique = false;
+    for (pugi::xml_node sibling = step.next_sibling(); unique && sibling; sibling = sibling.next_sibling()) {
+      if (sibling.type() == pugi::node_element && std::strcmp(sibling.name(), step.name()) == 0) unique = false;
     }
-    steps.push_back(unique ? std::string(node.name()) : std::string(node.name()) + "[" + std::to_string(position) + "]");
+    path += "/" + (unique ? std::string(step.name()) : std::string(step.name()) + "[" + std::to_string(position) + "]");
   }
-  std::string path;
-  for (auto it = steps.rbegin(); it != steps.rend(); ++it) path += "/" + *it;
   return path.empty() ? "/" : path;
 }
 
 pugi::xml_node ChildCursor::Take(const char* what) {
   const pugi::xml_node node = next_;
   if (!node) {
+    // The offset of the element that lacks the child: the frame turns it into a line and column.
+    const ptrdiff_t offset = parent_.type() == pugi::node_element ? parent_.offset_debug() : -1;
     throw MissingNodeError("missing element " + std::string(what) + " (child " + std::to_string(taken_ + 1) +
-                           ") in " + DescribeNode(parent_));
+                               ") in " + DescribeNode(parent_),
+                           offset > 0 ? offset - 1 : -1);
   }
   next_ = node.next_sibling();
   ++taken_;

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -24,23 +25,44 @@ class DomError : public std::runtime_error {
 // The result code of a missing node (E_POINTER).
 constexpr int32_t kMissingNodeCode = static_cast<int32_t>(0x80004003u);
 
-// Raised when a reader is handed an absent node; ends the document read.
+// Raised when a reader is handed an absent node; ends the document read. `offset` is where the
+// element that lacks it starts (its offset_debug()), -1 when unknown.
 class MissingNodeError : public DomError {
  public:
-  explicit MissingNodeError(const std::string& message) : DomError(kMissingNodeCode, message) {}
+  explicit MissingNodeError(const std::string& message, ptrdiff_t offset = -1)
+      : DomError(kMissingNodeCode, message), offset_(offset) {}
+  ptrdiff_t offset() const { return offset_; }
+
+ private:
+  ptrdiff_t offset_;
 };
 
-// Loads the file at `path` (UTF-8) into `document`: UTF-8 or UTF-16 with a byte order mark,
-// whitespace-only text between elements dropped, comments and processing instructions skipped.
-// Only regular files are read (a folder or a pipe fails at once). On failure returns false and puts
-// the reason into `error`; `document` is then empty.
+// Loads the file at `path` (UTF-8) into `document`. The file must be well-formed XML 1.0, as expat
+// judges it: UTF-8 or UTF-16 (with or without a byte order mark), ISO-8859-1, US-ASCII or
+// windows-1252 as its declaration says; a DOCTYPE may not declare entities or attribute defaults,
+// and nothing outside the file is ever read. Whitespace-only text between elements is dropped,
+// comments and processing instructions are skipped. Only regular files are read (a folder or a
+// pipe fails at once). On failure returns false and puts the reason into `error`, as
+// "PATH:LINE:COLUMN: message" when the fault has a place in the file, else "cannot load PATH:
+// reason"; `document` is then empty.
 bool LoadDocument(const std::string& path, pugi::xml_document& document, std::string& error);
 
-// Loads a document from memory with the same options as LoadDocument.
+// Loads a document from memory with the same rules as LoadDocument; a fault is reported as
+// "cannot parse document: LINE:COLUMN: message".
 bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& document, std::string& error);
 
+// "PATH:LINE:COLUMN" of the node at `offset` (a node's offset_debug()) in the document LoadDocument
+// read from `path`; just "PATH" when the offset is unknown or the file no longer reaches it.
+std::string DescribeOffset(const std::string& path, ptrdiff_t offset);
+
+// The version text ("strVersion") of the root start tag of the file at `path`, read without
+// loading the rest of the file. False when the file cannot be read, its first element is not named
+// `rootName`, or that element has no "strVersion" attribute.
+bool ReadRootVersion(const std::string& path, const char* rootName, std::string& version);
+
 // The text content of a node: the value of a text node, the concatenated text of all descendants of
-// an element ("" when it has none). Returns a view into the document when it can, else into `scratch`.
+// an element ("" when it has none), gathered without recursion however deep the element is.
+// Returns a view into the document when it can, else into `scratch`.
 std::string_view NodeText(pugi::xml_node node, std::string& scratch);
 
 // Where a node sits, as a path of element names with 1-based positions: "/DeviceSeries/aMediaInfoList/MediaInfo[3]".

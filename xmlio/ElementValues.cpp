@@ -85,13 +85,13 @@ void WriteInteger(XmlWriter& writer, std::string_view name, int64_t value) {
 
 void WriteReal(XmlWriter& writer, std::string_view name, double value, int precision) {
   char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-  if (result.ec != std::errc()) {
+  const size_t length = FormatRealInto(value, precision, buffer, sizeof buffer);
+  if (length == 0) {
     // Only a precision of hundreds of digits needs more room than the buffer.
     writer.Element(name, FormatReal(value, precision));
     return;
   }
-  writer.Element(name, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
+  writer.Element(name, std::string_view(buffer, length));
 }
 
 void WriteLocalizedString(XmlWriter& writer, const char* name, const LocalizedString& value) {

@@ -136,10 +136,50 @@ std::string FormatInteger(int64_t value) {
   return std::string(buffer, result.ptr);
 }
 
+namespace {
+
+// "%.3f" of `value` by integer arithmetic when that is exact: the value scaled by 1000 and rounded
+// to the nearest integer gives the digits, unless the scaled value lies so close to a tie (x.5)
+// that the rounding error of the scaling could decide it. Returns the length, 0 when it does not
+// apply (then the general conversion decides).
+size_t FormatThreeDecimals(double value, char* buffer) {
+  if (!(std::fabs(value) < 1e9)) return 0;  // NaN, infinities and large magnitudes
+  const double scaled = value * 1000.0;
+  const double rounded = std::nearbyint(scaled);
+  // |scaled| < 1e12: the scaling errs by at most 2^-14; ties and near-ties go the exact way.
+  if (std::fabs(std::fabs(scaled - rounded) - 0.5) < 1e-3) return 0;
+  const auto magnitude = static_cast<uint64_t>(std::fabs(rounded));
+  char digits[24];
+  size_t count = 0;
+  uint64_t rest = magnitude;
+  do {
+    digits[count++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0 || count < 4);
+  size_t length = 0;
+  // printf keeps the sign of a negative value that rounds to zero ("-0.000").
+  if (std::signbit(value)) buffer[length++] = '-';
+  while (count > 3) buffer[length++] = digits[--count];
+  buffer[length++] = '.';
+  while (count > 0) buffer[length++] = digits[--count];
+  return length;
+}
+
+}  // namespace
+
+size_t FormatRealInto(double value, int precision, char* buffer, size_t size) {
+  if (precision == 3 && size >= 24) {
+    const size_t length = FormatThreeDecimals(value, buffer);
+    if (length != 0) return length;
+  }
+  const auto result = std::to_chars(buffer, buffer + size, value, std::chars_format::fixed, precision);
+  return result.ec == std::errc() ? static_cast<size_t>(result.ptr - buffer) : 0;
+}
+
 std::string FormatReal(double value, int precision) {
   char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-  if (result.ec == std::errc()) return std::string(buffer, result.ptr);
+  const size_t length = FormatRealInto(value, precision, buffer, sizeof buffer);
+  if (length != 0) return std::string(buffer, length);
   // Only a precision of hundreds of digits gets here. The widest fixed form of a double: 309 integer
   // digits, sign, point and the decimals.
   std::string text(static_cast<size_t>(precision) + 320, '\0');

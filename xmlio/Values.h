@@ -2,6 +2,7 @@
 // whatever the process locale is, and defined on every input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ std::string FormatInteger(int64_t value);
 
 // Text of a real with exactly `precision` decimals, as printf "%.*f" gives it ("305.000", "-0.000").
 std::string FormatReal(double value, int precision = 3);
+
+// FormatReal into `buffer` of `size` bytes; returns the length, 0 when the text does not fit.
+size_t FormatRealInto(double value, int precision, char* buffer, size_t size);
 
 // "true" or "false".
 inline const char* FormatBoolean(bool value) { return value ? "true" : "false"; }

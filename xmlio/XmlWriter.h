@@ -35,13 +35,17 @@ class XmlWriter {
   // `name` must outlive the element (element names are constants of the format).
   void StartElement(const char* name);
 
-  // Adds an attribute to the element just started.
+  // Adds an attribute to the element just started. Throws std::runtime_error, naming the attribute,
+  // when the value is not text XML can carry.
   void Attribute(std::string_view name, std::string_view value);
 
   // Closes the innermost open element: "/>" when it got no content, else "</name>".
   void EndElement();
 
-  // A whole element holding `text`; an empty text gives an empty element.
+  // A whole element holding `text`; an empty text gives an empty element, a text of whitespace
+  // only is written as character references. Throws std::runtime_error, naming the element by its
+  // path, when the text is not UTF-8 or holds a control character other than tab, line feed and
+  // carriage return.
   void Element(std::string_view name, std::string_view text);
 
   // Passes everything buffered to the sink. Throws when elements are still open.
@@ -54,7 +58,11 @@ class XmlWriter {
       startTagOpen_ = false;
     }
   }
-  void AppendEscaped(std::string_view text, bool attribute);
+  // Appends `text` with the references XML needs; throws std::runtime_error naming the element or
+  // attribute `name` when the text holds what no XML document can carry (invalid UTF-8, a control
+  // character other than tab, line feed and carriage return).
+  void AppendEscaped(std::string_view text, bool attribute, std::string_view name);
+  [[noreturn]] void Refuse(std::string_view name, bool attribute, const std::string& what, std::string_view text, size_t at) const;
   void FlushIfFull() {
     if (buffer_.size() >= kFlushSize) Flush();
   }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs dsrtool.exe under Wine in a throw-away prefix: --help exits 0, check exits 0 on a valid
 # document (also under a non-ASCII file name) and 1 with one line on stderr on an invalid one;
-# roundtrip leaves no temporary file and refuses an OUT that is a folder.
+# roundtrip leaves no temporary file and refuses an OUT that is a folder; a million nested
+# elements neither crash it nor exhaust its stack.
 # Usage: dsrtool_wine_test.sh path/to/dsrtool.exe
 set -u
 exe=$1
@@ -78,6 +79,26 @@ case "$err" in *'folder.dsr: it is a folder'*) ;; *) fail "roundtrip onto a fold
 [ -z "$(ls -A "$docs/folder.dsr")" ] || fail "roundtrip wrote into the folder"
 leftover=$(cd "$docs" && ls -A | grep -v -x -e valid.dsr -e invalid.dsr -e out.dsr -e folder.dsr -e "Ger$(printf '\xc3\xa4')t.dsr")
 [ -z "$leftover" ] || fail "the refused roundtrip left files behind: $leftover"
+
+# A million nested elements: inside a text field they read (their text is the field's), left open
+# they fail with a placed reason; neither may overflow the main thread's stack.
+medium_start='<MediaInfo><strMediaName><English>'
+medium_end='</English></strMediaName><strBaseMediaName/><aPermissionSetList/><aQualityInfoList/><nDefaultLevel>0</nDefaultLevel><nDryTime>0</nDryTime><nVacuumPower>0</nVacuumPower><eHeadHeight>0</eHeadHeight><aflFeedCalibration/><nPreHeater>0</nPreHeater><nPrintHeater>0</nPrintHeater><nDryHeater>0</nDryHeater><nCutCount>0</nCutCount><nCutVelocity>0</nCutVelocity><nCutForce>0</nCutForce><flCutOffset>0</flCutOffset></MediaInfo>'
+{
+  printf '%s' "<?xml version=\"1.0\"?><DeviceSeries strVersion=\"3.3.0.0\">$lists$commands<aMediaInfoList>$medium_start"
+  head -c 1000000 /dev/zero | tr '\0' 'a' | sed 's/a/<a>/g'
+  printf 'deep'
+  head -c 1000000 /dev/zero | tr '\0' 'a' | sed 's/a/<\/a>/g'
+  printf '%s' "$medium_end</aMediaInfoList></DeviceSeries>"
+} >"$docs/deep.dsr"
+run media 'C:\dsr\deep.dsr'
+[ "$code" -eq 0 ] || fail "media of a million nested elements exited $code: $err"
+# stdout is in text mode: lines end in CR LF.
+[ "$(printf '%s' "$out" | tr -d '\r')" = "0 visible deep" ] || fail "media of a million nested elements printed: $out"
+head -c 3500000 "$docs/deep.dsr" >"$docs/deep-open.dsr"
+run check 'C:\dsr\deep-open.dsr'
+[ "$code" -eq 1 ] || fail "check of a million open elements exited $code"
+case "$err" in *deep-open.dsr:1:*) ;; *) fail "the reason for a million open elements is not placed: $err" ;; esac
 
 if [ "$failures" -eq 0 ]; then
   echo "dsrtool under Wine: all checks passed"

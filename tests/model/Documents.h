@@ -145,9 +145,9 @@ inline std::vector<BadDocument> BadDocuments() {
        "decodeEscapedString(): unrecognized escape sequence in /DeviceSeries/commandSet/strPrintHeader"},
       {"short CalibrationInfo", MinimalDocument(MediumElement("Cal", true, PermissionSetElement(1, shortCalibration))),
        "/DeviceSeries/aMediaInfoList/MediaInfo/aPermissionSetList/PermissionSet/aCalibrationInfoList/CalibrationInfo/density"},
-      {"not XML", "this is not a device description\n", "cannot load"},
-      {"empty file", "", "cannot load"},
-      {"truncated file", MinimalDocument().substr(0, 150), "cannot load"},
+      {"not XML", "this is not a device description\n", ":1:1: syntax error"},
+      {"empty file", "", ":1:1: no element found"},
+      {"truncated file", MinimalDocument().substr(0, 150), ":1:149: unclosed token"},
   };
 }
 

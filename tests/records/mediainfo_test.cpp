@@ -174,9 +174,9 @@ TEST(MediaInfo, MissingChildren) {
   ExpectMissing<MediaInfoIO>(Media(15), "flCutOffset");
   ExpectMissing<MediaInfoIO>("<MediaInfo/>", "strMediaName");
   ExpectMissing<MediaInfoIO>(Media(16, {{"TimeStamp", Numbers(6, 0, "v")}}), "ms");
-  // Without a TimeStamp, the first named element is taken for it and the read fails: its text
-  // node gives the year, and the month is missing.
-  ExpectMissing<MediaInfoIO>(Media(16, {{"bVisibleMedia", "false"}}), "month");
+  // Without a TimeStamp, the first named element is taken for it and the read fails: an element
+  // holding only text has no child nodes (its text is its value), so the year is missing.
+  ExpectMissing<MediaInfoIO>(Media(16, {{"bVisibleMedia", "false"}}), "year");
   ExpectMissing<MediaInfoIO>(Media(16, {{"bVisibleMedia", ""}}), "year");
   // A permission set its own reader rejects fails the medium.
   ExpectMissing<MediaInfoIO>(MediaInfoXml(With(MediaInfoChildren(), "aPermissionSetList",

@@ -12,6 +12,7 @@
 
 #include "deviceseries/DeviceSeriesModel.h"
 #include "model/Documents.h"
+#include "model/MalformedDocuments.h"
 #include "xmlio/DeviceSeriesIO.h"
 #include "xmlio/TempFolder.h"
 
@@ -35,7 +36,8 @@ std::string Quote(const std::string& argument) {
 }
 
 Outcome Dsrtool(const TempFolder& folder, const std::vector<std::string>& arguments) {
-  std::string command = Quote(DSRTOOL_PATH);
+  // A run that hangs ends as a failure instead of stalling the test run.
+  std::string command = "timeout 300 " + Quote(DSRTOOL_PATH);
   for (const std::string& argument : arguments) command += " " + Quote(argument);
   const std::string out = folder.Path(".stdout"), err = folder.Path(".stderr");
   command += " </dev/null >" + Quote(out) + " 2>" + Quote(err);
@@ -101,7 +103,7 @@ TEST(Dsrtool, BadDocumentsFailWithOneLineAndWriteNothing) {
     EXPECT_EQ(check.exitCode, 1) << bad.what;
     EXPECT_TRUE(IsOneLine(check.err)) << bad.what << ": " << check.err;
     EXPECT_NE(check.err.find(bad.reason), std::string::npos) << bad.what << ": " << check.err;
-    EXPECT_EQ(check.err.rfind("dsrtool: " + path + ": ", 0), 0u) << check.err;
+    EXPECT_EQ(check.err.rfind("dsrtool: " + path + ":", 0), 0u) << check.err;
     EXPECT_EQ(check.out, "") << bad.what;
 
     const Outcome media = Dsrtool(folder, {"media", path});
@@ -119,6 +121,34 @@ TEST(Dsrtool, BadDocumentsFailWithOneLineAndWriteNothing) {
     EXPECT_EQ(Dsrtool(folder, {"roundtrip", path, kept}).exitCode, 1) << bad.what;
     EXPECT_EQ(ReadFile(kept), existing) << bad.what;
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"bad.dsr", "kept.dsr"})) << bad.what;
+  }
+}
+
+TEST(Dsrtool, MalformedDocumentsFailEverywhereAndLeaveFilesAlone) {
+  TempFolder folder;
+  const std::string good = folder.Write("good.dsr", testsupport::TwoMediaDocument());
+  const std::string existing = testsupport::MinimalDocument({}, "6.6.13.0");
+  const std::string kept = folder.Write("kept.dsr", existing);
+  const std::string fresh = folder.Path("fresh.dsr");
+  for (const testsupport::MalformedDocument& row : testsupport::MalformedDocuments()) {
+    const std::string bad = folder.Write("bad.dsr", row.contents);
+    const std::vector<std::vector<std::string>> runs = {
+        {"check", bad},          {"media", bad},
+        {"roundtrip", bad, fresh}, {"roundtrip", bad, kept},
+        {"merge", bad, good, fresh}, {"merge", good, bad, fresh},
+        {"merge", bad, good, kept},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+      const Outcome run = Dsrtool(folder, arguments);
+      const std::string label = row.what + " / " + arguments[0];
+      EXPECT_EQ(run.exitCode, 1) << label << ": " << run.err;
+      EXPECT_TRUE(IsOneLine(run.err)) << label << ": " << run.err;
+      EXPECT_EQ(run.err.rfind("dsrtool: " + bad + ":", 0), 0u) << label << ": " << run.err;
+      EXPECT_NE(run.err.find(row.reason), std::string::npos) << label << ": " << run.err;
+      EXPECT_EQ(run.out, "") << label;
+      EXPECT_EQ(ReadFile(kept), existing) << label;
+      EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"bad.dsr", "good.dsr", "kept.dsr"})) << label;
+    }
   }
 }
 

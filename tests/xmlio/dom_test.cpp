@@ -69,24 +69,25 @@ TEST(LoadDocument, FailsWithAReasonAndAnEmptyDocument) {
   ASSERT_EQ(::mkfifo(folder.Path("fifo.dsr").c_str(), 0600), 0);
   struct Case {
     std::string path;
-    const char* reason;
+    const char* reason;  // after "cannot load PATH: " or, for a fault in the text, "PATH:"
   };
   const Case cases[] = {
-      {folder.Path("missing.dsr"), "File was not found"},
-      {folder.Write("empty.dsr", ""), "No document element found"},
-      {folder.Write("text.dsr", "plain text"), "at byte"},
-      {folder.Write("truncated.dsr", "<r><a>1</a><b"), "at byte"},
-      {folder.Write("mismatch.dsr", "<r><a></b></r>"), "Start-end tags mismatch"},
-      {folder.Path("folder.dsr"), "not a regular file"},
-      {folder.Path("fifo.dsr"), "not a regular file"},  // must not wait for a writer
+      {folder.Path("missing.dsr"), ": File was not found"},
+      {folder.Write("empty.dsr", ""), "1:1: no element found"},
+      {folder.Write("text.dsr", "plain text"), "1:1: syntax error"},
+      {folder.Write("truncated.dsr", "<r><a>1</a><b"), "1:12: unclosed token"},
+      {folder.Write("mismatch.dsr", "<r><a></b></r>"), "1:9: mismatched tag"},
+      {folder.Write("two-lines.dsr", "<r>\n<a>\x01</a></r>"), "2:4: not well-formed (invalid token)"},
+      {folder.Path("folder.dsr"), ": not a regular file"},
+      {folder.Path("fifo.dsr"), ": not a regular file"},  // must not wait for a writer
   };
   for (const Case& c : cases) {
     pugi::xml_document document;
     document.append_child("left");
     std::string error;
     EXPECT_FALSE(xmlio::LoadDocument(c.path, document, error)) << c.path;
-    EXPECT_NE(error.find("cannot load " + c.path), std::string::npos) << error;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    const std::string expected = c.reason[0] == ':' ? "cannot load " + c.path + c.reason : c.path + ":" + c.reason;
+    EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
     EXPECT_FALSE(document.first_child()) << c.path;
   }
 }
@@ -123,13 +124,13 @@ TEST(NodeText, ConcatenatesTheTextOfAllDescendants) {
     EXPECT_EQ(xmlio::NodeText(root.child(c.element), scratch), c.text) << c.element;
   }
   std::string scratch;
-  EXPECT_EQ(xmlio::NodeText(root.child("one").first_child(), scratch), "plain");
+  EXPECT_EQ(xmlio::NodeText(root.child("mixed").first_child(), scratch), "x");
   EXPECT_EQ(xmlio::NodeText(pugi::xml_node(), scratch), "");
 }
 
 TEST(DescribeNode, GivesAPathWithPositionsOnlyWhereNamesRepeat) {
   const pugi::xml_document document = Parse(
-      "<DeviceSeries><aMediaInfoList><MediaInfo/><MediaInfo><n>t</n></MediaInfo><Other/></aMediaInfoList></DeviceSeries>");
+      "<DeviceSeries><aMediaInfoList><MediaInfo/><MediaInfo><n>t<b/></n></MediaInfo><Other/></aMediaInfoList></DeviceSeries>");
   const pugi::xml_node list = document.child("DeviceSeries").child("aMediaInfoList");
   const pugi::xml_node second = list.first_child().next_sibling();
   EXPECT_EQ(xmlio::DescribeNode(list), "/DeviceSeries/aMediaInfoList");

@@ -173,6 +173,72 @@ TEST(Write, FailureLeavesTheOldFileAndNoTemporary) {
   }
 }
 
+TEST(Write, RefusesAValueXmlCannotCarryAndLeavesTheFileAlone) {
+  struct Case {
+    const char* what;
+    void (*spoil)(DeviceSeriesModel&);
+    const char* field;
+  };
+  const Case cases[] = {
+      {"control character in a medium name",
+       [](DeviceSeriesModel& model) { model.aMediaInfoList[0].strMediaName[0] = "Vinyl\x01"; },
+       "/DeviceSeries/aMediaInfoList/MediaInfo/strMediaName/English"},
+      {"invalid UTF-8 in a medium name",
+       [](DeviceSeriesModel& model) { model.aMediaInfoList[0].strMediaName[3] = "caf\xE9"; },
+       "/DeviceSeries/aMediaInfoList/MediaInfo/strMediaName/French"},
+      {"NUL in the firmware address",
+       [](DeviceSeriesModel& model) { model.strFirmwareDownloadURL[6] = std::string("a\0b", 3); },
+       "/DeviceSeries/strFirmwareDownloadURL/Japanese"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const std::string old = MinimalDocument({}, "6.6.13.0");
+    const std::string path = folder.Write("out.dsr", old);
+    DeviceSeriesModel model;
+    model.aMediaInfoList.SetSize(1);
+    c.spoil(model);
+    DeviceSeriesIO2 io(path);
+    EXPECT_FALSE(io.Write(model)) << c.what;
+    EXPECT_NE(io.LastError().find(c.field), std::string::npos) << c.what << ": " << io.LastError();
+    EXPECT_EQ(ReadFile(path), old) << c.what;
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.dsr"}) << c.what;
+  }
+}
+
+TEST(Write, WhitespaceOnlyTextSurvivesWriteReadWrite) {
+  // A one-space command, CDATA spaces, a line feed by reference: each reads as written.
+  const std::string document = DsrDocument(testsupport::RequiredChildren(
+      testsupport::MediumElement("<![CDATA[  ]]>", true), testsupport::kEightEmptyLists,
+      testsupport::CommandSetElement({"&#32;", "&#10;&#09;"})));
+  TempFolder folder;
+  DeviceSeriesModel model;
+  DeviceSeriesIO2 in(folder.Write("in.dsr", document));
+  ASSERT_TRUE(in.Read(model)) << in.LastError();
+  EXPECT_EQ(model.commandSet.strInitialize, " ");
+  EXPECT_EQ(model.commandSet.strPrintHeader, "\n\t");
+  EXPECT_EQ(model.aMediaInfoList[0].strMediaName[0], "  ");
+  DeviceSeriesIO2 first(folder.Path("first.dsr"));
+  ASSERT_TRUE(first.Write(model)) << first.LastError();
+  DeviceSeriesModel again;
+  DeviceSeriesIO2 reread(folder.Path("first.dsr"));
+  ASSERT_TRUE(reread.Read(again)) << reread.LastError();
+  EXPECT_EQ(again.commandSet.strInitialize, " ");
+  EXPECT_EQ(again.aMediaInfoList[0].strMediaName[0], "  ");
+  DeviceSeriesIO2 second(folder.Path("second.dsr"));
+  ASSERT_TRUE(second.Write(again)) << second.LastError();
+  EXPECT_EQ(ReadFile(folder.Path("second.dsr")), ReadFile(folder.Path("first.dsr")));
+}
+
+TEST(Write, ReadsOnlyTheRootStartTagOfTheFileItReplaces) {
+  // The existing file is broken after its root start tag: its version still counts.
+  TempFolder folder;
+  const std::string path = folder.Write("out.dsr", "<?xml version=\"1.0\"?>\n<!-- old -->\n<DeviceSeries strVersion=\"5.4.3.2\"><broken");
+  DeviceSeriesModel model;
+  DeviceSeriesIO2 io(path);
+  ASSERT_TRUE(io.Write(model)) << io.LastError();
+  EXPECT_NE(ReadFile(path).find("strVersion=\"5.4.3.2\""), std::string::npos);
+}
+
 TEST(Write, ReplacesTheFileWhole) {
   TempFolder folder;
   const std::string path = folder.Write("out.dsr", MinimalDocument({}, "4.0.0.0") + std::string(100000, ' '));
@@ -194,9 +260,9 @@ TEST(Read, ReportsWhyTheRootIsNotUsable) {
   };
   const Case cases[] = {
       {"other root", "<DeviceList strVersion=\"3.3.0.0\"/>",
-       "XMLIO reader reports lexically conforming but invalid structured xml file"},
+       "XMLIO reader reports lexically conforming but invalid structured xml file: found <DeviceList>, expected <DeviceSeries>"},
       {"root name in another case", "<deviceseries strVersion=\"3.3.0.0\"/>",
-       "XMLIO reader reports lexically conforming but invalid structured xml file"},
+       "XMLIO reader reports lexically conforming but invalid structured xml file: found <deviceseries>, expected <DeviceSeries>"},
       {"no version", "<DeviceSeries>" + testsupport::RequiredChildren() + "</DeviceSeries>",
        "DeviceSeriesIO: Lacking version attribute"},
       {"version in another case", "<DeviceSeries strversion=\"3.3.0.0\"/>", "DeviceSeriesIO: Lacking version attribute"},

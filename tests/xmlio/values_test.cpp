@@ -208,6 +208,12 @@ TEST(FormatReal, MatchesPrintfWithThreeDecimals) {
     const int exponent = static_cast<int>((state >> 3) % 40) - 20;
     values.push_back((state & 1 ? -1.0 : 1.0) * mantissa * std::pow(10.0, exponent));
   }
+  // Values at and next to the ties of three decimals, where scaling by 1000 could round wrongly.
+  for (int64_t k = -40000; k <= 40000; k += 7) {
+    const double tie = static_cast<double>(k) / 2000.0;
+    values.insert(values.end(), {tie, std::nextafter(tie, 1e300), std::nextafter(tie, -1e300), static_cast<double>(k) / 16.0,
+                                 static_cast<double>(k) * 12345.0625, static_cast<float>(tie)});
+  }
   for (const double value : values) {
     EXPECT_EQ(xmlio::FormatReal(value), Printf(value, 3)) << value;
   }

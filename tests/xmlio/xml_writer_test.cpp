@@ -46,12 +46,16 @@ TEST(XmlWriter, EscapesTextAndAttributes) {
       {">", "&gt;", ">"},
       {"\"", "\"", "&quot;"},
       {"'", "'", "'"},
-      {"\t", "\t", "&#09;"},
-      {"\n", "\n", "&#10;"},
+      {"a\tb", "a\tb", "a&#09;b"},
+      {"a\nb", "a\nb", "a&#10;b"},
       {"\r", "&#13;", "&#13;"},  // kept raw, a reread would turn it into a line feed
-      {"\x01", "&#01;", "&#01;"},
-      {"\x1B", "&#27;", "&#27;"},
-      {"\x1F", "&#31;", "&#31;"},
+      {"a\rb", "a&#13;b", "a&#13;b"},
+      // Whitespace alone would be dropped by a reader as space between elements.
+      {" ", "&#32;", " "},
+      {"\t", "&#09;", "&#09;"},
+      {"\n", "&#10;", "&#10;"},
+      {" \r\n\t", "&#32;&#13;&#10;&#09;", " &#13;&#10;&#09;"},
+      {" a ", " a ", " a "},
       {"\x7F", "\x7F", "\x7F"},
       {"\xE2\x82\xAC", "\xE2\x82\xAC", "\xE2\x82\xAC"},
       {"]]>", "]]&gt;", "]]>"},
@@ -60,6 +64,37 @@ TEST(XmlWriter, EscapesTextAndAttributes) {
   for (const Case& c : cases) {
     EXPECT_EQ(TextElement(c.raw), "<t>" + std::string(c.inText) + "</t>") << c.raw;
     EXPECT_EQ(AttributeElement(c.raw), "<t a=\"" + std::string(c.inAttribute) + "\"/>") << c.raw;
+  }
+}
+
+TEST(XmlWriter, RefusesWhatXmlCannotCarryNamingTheField) {
+  const std::string refused[] = {"\x01",         "a\x1B" "E",     "\x1F",       std::string(1, '\0'),          "caf\xE9",
+                                 "\xC3",         "\x80",         "\xC0\xAF",    "\xE0\x80\xAF",  "\xED\xA0\x80",
+                                 "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "ok\xE2\x82"};
+  for (const std::string& raw : refused) {
+    const std::string& value = raw;
+    StringSink sink;
+    XmlWriter writer(sink);
+    writer.StartElement("DeviceSeries");
+    writer.StartElement("aMediaInfoList");
+    try {
+      writer.Element("strName", value);
+      ADD_FAILURE() << "written: " << value;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find("/DeviceSeries/aMediaInfoList/strName"), std::string::npos) << error.what();
+    }
+    try {
+      writer.StartElement("x");
+      writer.Attribute("strVersion", value);
+      ADD_FAILURE() << "written: " << value;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find("/x/@strVersion"), std::string::npos) << error.what();
+    }
+  }
+  // The characters at the edges of what UTF-8 and XML allow pass.
+  for (const std::string& fine : {std::string("\xC2\x80"), std::string("\xED\x9F\xBF"), std::string("\xEE\x80\x80"),
+                                  std::string("\xEF\xBF\xBD"), std::string("\xF0\x90\x80\x80"), std::string("\xF4\x8F\xBF\xBF")}) {
+    EXPECT_EQ(TextElement(fine), "<t>" + fine + "</t>");
   }
 }
 
@@ -177,11 +212,15 @@ class TwinBuilder {
   }
 
   std::string Text() {
-    // Every byte but zero and the carriage return, which the two deliberately write differently.
-    static const std::string pool = std::string("abc xyz&<>\"'\t\n\x01\x1B\x1F\x7F]") + "\xC3\xA9\xE2\x82\xAC";
+    // Whole characters, none that XML cannot carry, and no carriage return, which the two
+    // deliberately write differently; a text of whitespace only is written as references (so
+    // that it reads back), which pugixml does not do, so every text holds something else too.
+    static const char* const kPool[] = {"a", "b", "c", " ", "x", "y", "z", "&", "<", ">", "\"", "'", "\t", "\n",
+                                        "\x7F", "]", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
     std::string text;
     const uint32_t length = Next(4) == 0 ? 0 : Next(12);
-    for (uint32_t i = 0; i < length; ++i) text.push_back(pool[Next(static_cast<uint32_t>(pool.size()))]);
+    for (uint32_t i = 0; i < length; ++i) text += kPool[Next(static_cast<uint32_t>(sizeof kPool / sizeof kPool[0]))];
+    if (!text.empty() && text.find_first_not_of(" \t\n") == std::string::npos) text += "a";
     return text;
   }
 

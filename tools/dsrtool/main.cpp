@@ -40,9 +40,11 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
-// Reports a failure as one line on stderr and gives the exit code 1.
+// Reports a failure as one line on stderr and gives the exit code 1. A reason that starts with the
+// path already says where ("PATH:LINE:COLUMN: message") and is printed as it is.
 int Fail(const std::string& path, const std::string& reason) {
-  std::cerr << OneLine("dsrtool: " + path + ": " + reason) << "\n";
+  const bool placed = reason.compare(0, path.size() + 1, path + ":") == 0;
+  std::cerr << OneLine("dsrtool: " + (placed ? reason : path + ": " + reason)) << "\n";
   return 1;
 }
 
