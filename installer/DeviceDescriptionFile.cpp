@@ -4,6 +4,7 @@
 #include <new>
 
 #include "deviceseries/DeviceSeries.h"
+#include "deviceseries/Limits.h"
 #include "xmlio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
 
@@ -17,7 +18,8 @@ DocumentRead ReadDeviceDescriptionBytes(std::string_view bytes, const std::strin
   // The frame of the newest reader; without version enforcement every version reads the same way.
   xmlio::DeviceSeriesIO2 frame(path);
   try {
-    deviceseries::ReadDeviceSeries(frame.FindRoot(&document), model);
+    // The file's size sets how much the model may grow to, as it does for every reader of the format.
+    deviceseries::ReadDeviceSeries(frame.FindRoot(&document), model, bytes.size());
   } catch (...) {
     return DocumentRead::kNotReadable;
   }
@@ -41,7 +43,9 @@ FileWrite SaveDeviceDescription(Platform& platform, const std::string& path, dev
                                 std::string_view strVersion) {
   const xmlio::DeviceSeriesIO2 frame(path);
   return WriteNewFile(platform, path, [&](xmlio::OutputSink& sink) {
-    xmlio::XmlWriter writer(sink);
+    // Bounded by the documents the model was read from, as every save of the format is.
+    deviceseries::OutputLimitSink limited(sink, model.nSourceBytes);
+    xmlio::XmlWriter writer(limited);
     writer.Declaration();
     frame.CreateRootElement(writer, strVersion);
     deviceseries::WriteDeviceSeries(writer, model);
