@@ -5,6 +5,9 @@
 # kind is payload, folder or device_description; file is relative to resources/.
 
 function(duravix_payload_table csv resources_dir out_dir)
+  if(NOT EXISTS "${csv}")
+    message(FATAL_ERROR "${csv} is missing: the installer cannot be built without its step list")
+  endif()
   file(STRINGS "${csv}" lines ENCODING UTF-8)
   list(POP_FRONT lines header)
   if(NOT header STREQUAL "step,kind,string_id,text,bin_id,file")
