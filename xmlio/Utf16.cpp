@@ -48,6 +48,8 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
   return code;
 }
 
+}  // namespace
+
 void AppendUtf8(char32_t code, std::string& out) {
   if (code < 0x80) {
     out.push_back(static_cast<char>(code));
@@ -65,8 +67,6 @@ void AppendUtf8(char32_t code, std::string& out) {
     out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
   }
 }
-
-}  // namespace
 
 std::wstring Widen(std::string_view utf8) {
   std::wstring out;

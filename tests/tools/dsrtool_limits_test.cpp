@@ -9,35 +9,16 @@
 #include <vector>
 
 #include "model/HostileDocuments.h"
+#include "tools/RunDsrtool.h"
 #include "xmlio/TempFolder.h"
 
 namespace {
 
 using testsupport::TempFolder;
 
-struct Outcome {
-  int exitCode;  // -1 when the program did not end normally
-  std::string out;
-  std::string err;
-};
-
-std::string Quote(const std::string& argument) {
-  std::string quoted = "'";
-  for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-Outcome Dsrtool(const TempFolder& folder, const std::vector<std::string>& arguments) {
-  std::string command = Quote(DSRTOOL_PATH);
-  for (const std::string& argument : arguments) command += " " + Quote(argument);
-  const std::string out = folder.Path(".stdout"), err = folder.Path(".stderr");
-  command += " </dev/null >" + Quote(out) + " 2>" + Quote(err);
-  const int status = std::system(command.c_str());
-  Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, testsupport::ReadFile(out), testsupport::ReadFile(err)};
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return run;
-}
+using dsrtooltest::Dsrtool;
+using dsrtooltest::Outcome;
+using dsrtooltest::Quote;
 
 bool IsOneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
 

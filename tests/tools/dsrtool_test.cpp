@@ -13,6 +13,7 @@
 #include "deviceseries/DeviceSeriesModel.h"
 #include "model/Documents.h"
 #include "model/MalformedDocuments.h"
+#include "tools/RunDsrtool.h"
 #include "xmlio/DeviceSeriesIO.h"
 #include "xmlio/TempFolder.h"
 
@@ -22,31 +23,9 @@ using testsupport::FileExists;
 using testsupport::ReadFile;
 using testsupport::TempFolder;
 
-struct Outcome {
-  int exitCode;  // -1 when the program did not end normally
-  std::string out;
-  std::string err;
-};
-
-// Quotes one argument for the shell.
-std::string Quote(const std::string& argument) {
-  std::string quoted = "'";
-  for (const char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-Outcome Dsrtool(const TempFolder& folder, const std::vector<std::string>& arguments) {
-  // A run that hangs ends as a failure instead of stalling the test run.
-  std::string command = "timeout 300 " + Quote(DSRTOOL_PATH);
-  for (const std::string& argument : arguments) command += " " + Quote(argument);
-  const std::string out = folder.Path(".stdout"), err = folder.Path(".stderr");
-  command += " </dev/null >" + Quote(out) + " 2>" + Quote(err);
-  const int status = std::system(command.c_str());
-  Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return run;
-}
+using dsrtooltest::Dsrtool;
+using dsrtooltest::Outcome;
+using dsrtooltest::Quote;
 
 bool IsOneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
 
