@@ -29,12 +29,18 @@ std::string Document(DeviceSeriesModel& model, const std::string& version) {
 }
 
 namespace {
-std::string BuildPackageDocument() {
+// A model holding one separation, index 1, with `inks` input channels.
+DeviceSeriesModel WithSeparation(int32_t inks) {
   DeviceSeriesModel model;
   deviceseries::SeparationInfo separation;
   separation.nSeparationIndex = 1;
-  for (int32_t ink = 0; ink < 4; ++ink) separation.anInputChannelInkIndexList.Append(ink);
+  for (int32_t ink = 0; ink < inks; ++ink) separation.anInputChannelInkIndexList.Append(ink);
   model.aSeparationInfoList.Append(separation);
+  return model;
+}
+
+std::string BuildPackageDocument() {
+  DeviceSeriesModel model = WithSeparation(4);
   model.aMediaInfoList.Append(Medium({"Glossy Vinyl"}, true, 4));
   model.aMediaInfoList.Append(Medium({"Poster Paper"}, true, 4));
   return Document(model, "3.3.1.0");
@@ -49,11 +55,7 @@ std::string PackageDocument() {
 
 namespace {
 std::string BuildInstalledDocument() {
-  DeviceSeriesModel model;
-  deviceseries::SeparationInfo separation;
-  separation.nSeparationIndex = 1;
-  for (int32_t ink = 0; ink < 6; ++ink) separation.anInputChannelInkIndexList.Append(ink);
-  model.aSeparationInfoList.Append(separation);
+  DeviceSeriesModel model = WithSeparation(6);
   model.aMediaInfoList.Append(Medium({"Glossy Vinyl"}, false, 6));
   model.aMediaInfoList.Append(Medium({"マイ・キャンバス", "我的画布", "قماشي", "Мой холст"}, true, 6));
   model.aMediaInfoList.Append(Medium({"Shop Window Film"}, false, 3));
@@ -68,11 +70,7 @@ std::string InstalledDocument() {
 
 namespace {
 std::string BuildOtherPackageDocument() {
-  DeviceSeriesModel model;
-  deviceseries::SeparationInfo separation;
-  separation.nSeparationIndex = 1;
-  for (int32_t ink = 0; ink < 4; ++ink) separation.anInputChannelInkIndexList.Append(ink);
-  model.aSeparationInfoList.Append(separation);
+  DeviceSeriesModel model = WithSeparation(4);
   for (int medium = 0; medium < 20; ++medium) {
     model.aMediaInfoList.Append(Medium({"Other Package Medium " + std::to_string(medium)}, true, 4));
   }
