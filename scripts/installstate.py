@@ -88,13 +88,13 @@ class Package:
                                            winerip.windows_path(self.source_dir / "resources" / row["file"]),
                                            winerip.windows_path(out))
             if status != 0:
-                raise RuntimeError("dsrtool merge failed: %r" % err)
+                raise RuntimeError("dsrtool merge failed with status %d: %r" % (status, err))
             merged = out.read_bytes()
             # The merge must load as the installer reads it.
             status, _, err = self.wine.run(winerip.windows_path(self.bin_dir / "dsrtool.exe"), "check",
                                            winerip.windows_path(out))
             if status != 0:
-                raise RuntimeError("the merge does not load: %r" % err)
+                raise RuntimeError("the merge does not load (status %d): %r" % (status, err))
             self._merges[key] = merged
         return self._merges[key]
 

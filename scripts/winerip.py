@@ -88,8 +88,16 @@ class WinePrefix:
         subprocess.run(["wineserver", "-w"], env=self.env, check=False, timeout=120)
 
     def run(self, *args, timeout=300):
-        """Runs a Windows program; returns (exit status, stdout bytes, stderr bytes)."""
-        result = subprocess.run(["wine", *args], env=self.env, capture_output=True, timeout=timeout)
+        """Runs a Windows program; returns (exit status, stdout bytes, stderr bytes).
+
+        On a heavily loaded machine a Wine program start can fail without a word: a failure with
+        nothing on either output is tried again, twice, before it counts. Every program run here
+        says why when it fails, so a real failure is never hidden by the retry."""
+        for attempt in range(3):
+            result = subprocess.run(["wine", *args], env=self.env, capture_output=True, timeout=timeout)
+            if result.returncode == 0 or result.stdout or result.stderr:
+                break
+            time.sleep(1 + attempt)
         return result.returncode, result.stdout, result.stderr
 
     def start(self, *args):
@@ -112,15 +120,10 @@ class WinePrefix:
                 lines.append("")
         reg = self.path / "rip.reg"
         reg.write_bytes("\r\n".join(lines).encode("utf-16"))
-        # The import is idempotent (each key is deleted, then written). A Wine program start can
-        # fail without a word on a heavily loaded machine, so a failed import is tried again
-        # before it counts as a failure.
-        for attempt in range(3):
-            status, _, err = self.run("regedit", "/S", windows_path(reg))
-            if status == 0:
-                return
-            time.sleep(1 + attempt)
-        raise RuntimeError("regedit failed with status %d: %r" % (status, err))
+        # The import is idempotent (each key is deleted, then written), so run() may try it again.
+        status, _, err = self.run("regedit", "/S", windows_path(reg))
+        if status != 0:
+            raise RuntimeError("regedit failed with status %d: %r" % (status, err))
 
     def make_rip_folder(self, name, device=True, profiles=True):
         """Creates C:\\<name>\\ with the RIP's device and Profiles folders; returns (Linux path, Windows path)."""
