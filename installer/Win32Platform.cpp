@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "installer/Win32.h"
+#include "win32/Win32.h"
 #include "xmlio/Utf16.h"
 
 namespace installer {
@@ -41,9 +41,10 @@ class Win32File : public PlatformFile {
 
   bool Read(char* data, size_t size, size_t& done) override {
     DWORD read = 0;
-    const bool ok = ReadFile(file_.get(), data, static_cast<DWORD>(std::min<size_t>(size, kMaxTransfer)), &read, nullptr) != FALSE;
+    const win32::Status status =
+        win32::CheckLastError(ReadFile(file_.get(), data, static_cast<DWORD>(std::min<size_t>(size, kMaxTransfer)), &read, nullptr));
     done = read;
-    return ok;
+    return static_cast<bool>(status);
   }
 
   bool Write(const char* data, size_t size, size_t& done) override {
@@ -51,7 +52,7 @@ class Win32File : public PlatformFile {
     while (done < size) {
       const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, kMaxTransfer));
       DWORD written = 0;
-      if (!WriteFile(file_.get(), data + done, chunk, &written, nullptr)) return false;
+      if (!win32::CheckLastError(WriteFile(file_.get(), data + done, chunk, &written, nullptr))) return false;
       done += written;
       // A full disk can end a write early with success and a short count.
       if (written != chunk) break;
@@ -59,9 +60,9 @@ class Win32File : public PlatformFile {
     return true;
   }
 
-  bool Flush() override { return FlushFileBuffers(file_.get()) != FALSE; }
+  bool Flush() override { return static_cast<bool>(win32::CheckLastError(FlushFileBuffers(file_.get()))); }
 
-  bool Close() override { return CloseHandle(file_.release()) != FALSE; }
+  bool Close() override { return static_cast<bool>(win32::CheckLastError(CloseHandle(file_.release()))); }
 
  private:
   win32::UniqueFile file_;
@@ -83,16 +84,16 @@ std::string Win32Platform::StringResource(int id) {
   // With a zero buffer size LoadStringW hands out a pointer into the resource itself.
   const wchar_t* text = nullptr;
   const int length = LoadStringW(GetModuleHandleW(nullptr), static_cast<UINT>(id), reinterpret_cast<LPWSTR>(&text), 0);
-  if (length <= 0 || !text) return {};
+  if (!win32::CheckLastError(length > 0 && text)) return {};
   return xmlio::Narrow(std::wstring_view(text, static_cast<size_t>(length)));
 }
 
 ResourceLookup Win32Platform::LoadPayload(int id, std::string_view& bytes) {
   const HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"BIN");
-  if (!resource) return ResourceLookup::kNotFound;
+  if (!win32::CheckLastError(resource != nullptr)) return ResourceLookup::kNotFound;
   const HGLOBAL loaded = LoadResource(nullptr, resource);
   const void* data = loaded ? LockResource(loaded) : nullptr;
-  if (!data) return ResourceLookup::kNotLoadable;
+  if (!win32::CheckLastError(data != nullptr)) return ResourceLookup::kNotLoadable;
   bytes = std::string_view(static_cast<const char*>(data), SizeofResource(nullptr, resource));
   return ResourceLookup::kFound;
 }
@@ -100,9 +101,8 @@ ResourceLookup Win32Platform::LoadPayload(int id, std::string_view& bytes) {
 PathAttributes Win32Platform::QueryPath(const std::string& path) {
   PathAttributes attributes;
   const DWORD found = GetFileAttributesW(Widen(path).c_str());
-  if (found == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = GetLastError();
-    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  if (const win32::Status status = win32::CheckLastError(found != INVALID_FILE_ATTRIBUTES); !status) {
+    const bool missing = status.error == ERROR_FILE_NOT_FOUND || status.error == ERROR_PATH_NOT_FOUND;
     attributes.kind = missing ? PathKind::kMissing : PathKind::kUnknown;
     return attributes;
   }
@@ -118,7 +118,7 @@ bool Win32Platform::CreateFolder(const std::string& path) {
 std::unique_ptr<PlatformFile> Win32Platform::OpenForReading(const std::string& path, ReadSharing sharing) {
   const DWORD share = sharing == ReadSharing::kReaders ? FILE_SHARE_READ : 0;
   win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return nullptr;
+  if (!win32::CheckLastError(file)) return nullptr;
   return std::make_unique<Win32File>(std::move(file));
 }
 
@@ -126,14 +126,14 @@ std::unique_ptr<PlatformFile> Win32Platform::CreateNew(const std::string& path) 
   // CREATE_NEW fails when anything already has the name, a link included, so nothing prepared by
   // someone else is written through.
   win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return nullptr;
+  if (!win32::CheckLastError(file)) return nullptr;
   return std::make_unique<Win32File>(std::move(file));
 }
 
 bool Win32Platform::FindFirst(const std::string& pattern) {
   WIN32_FIND_DATAW data;
   const win32::UniqueFind search(FindFirstFileW(Widen(pattern).c_str(), &data));
-  return static_cast<bool>(search);
+  return static_cast<bool>(win32::CheckLastError(search));
 }
 
 bool Win32Platform::MoveFileReplacing(const std::string& from, const std::string& to) {
@@ -145,6 +145,7 @@ bool Win32Platform::RemoveFile(const std::string& path) {
   return static_cast<bool>(win32::CheckLastError(DeleteFileW(Widen(path).c_str())));
 }
 
+// OutputDebugStringW cannot fail: it has no result to check.
 void Win32Platform::DebugOutput(const std::string& text) { OutputDebugStringW(Widen(text).c_str()); }
 
 }  // namespace installer

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "installer/Win32.h"
+#include "win32/Win32.h"
 #include "xmlio/Utf16.h"
 
 namespace {
@@ -42,14 +42,16 @@ std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info
   if (info.fUnicode) {
     std::vector<wchar_t> text(units);
     SIZE_T read = 0;
-    if (!ReadProcessMemory(process, info.lpDebugStringData, text.data(), units * sizeof(wchar_t), &read)) return {};
+    if (!win32::CheckLastError(ReadProcessMemory(process, info.lpDebugStringData, text.data(), units * sizeof(wchar_t), &read))) {
+      return {};
+    }
     std::wstring_view view(text.data(), read / sizeof(wchar_t));
     if (const size_t end = view.find(L'\0'); end != std::wstring_view::npos) view = view.substr(0, end);
     return xmlio::Narrow(view);
   }
   std::vector<char> text(units);
   SIZE_T read = 0;
-  if (!ReadProcessMemory(process, info.lpDebugStringData, text.data(), units, &read)) return {};
+  if (!win32::CheckLastError(ReadProcessMemory(process, info.lpDebugStringData, text.data(), units, &read))) return {};
   std::string_view view(text.data(), read);
   if (const size_t end = view.find('\0'); end != std::string_view::npos) view = view.substr(0, end);
   return std::string(view);
@@ -70,19 +72,20 @@ int wmain(int argc, wchar_t** argv) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(argv[1], commandLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
-                      &startup, &process)) {
-    std::fprintf(stderr, "debugcapture: cannot start the program (error %lu)\n", GetLastError());
+  if (const win32::Status started = win32::CheckLastError(CreateProcessW(
+          argv[1], commandLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr, &startup, &process));
+      !started) {
+    std::fprintf(stderr, "debugcapture: cannot start the program (error %lu)\n", started.error);
     return 2;
   }
-  const installer::win32::UniqueFile processHandle(process.hProcess);
-  const installer::win32::UniqueFile threadHandle(process.hThread);
+  const win32::UniqueHandle processHandle(process.hProcess);
+  const win32::UniqueHandle threadHandle(process.hThread);
 
   DWORD exitCode = 0;
   for (bool running = true; running;) {
     DEBUG_EVENT event{};
-    if (!WaitForDebugEvent(&event, INFINITE)) {
-      std::fprintf(stderr, "debugcapture: waiting for the program failed (error %lu)\n", GetLastError());
+    if (const win32::Status waited = win32::CheckLastError(WaitForDebugEvent(&event, INFINITE)); !waited) {
+      std::fprintf(stderr, "debugcapture: waiting for the program failed (error %lu)\n", waited.error);
       return 2;
     }
     DWORD continueStatus = DBG_CONTINUE;
@@ -97,12 +100,15 @@ int wmain(int argc, wchar_t** argv) {
         // The loader's breakpoint is ours to continue; every real exception goes back to the program.
         if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) continueStatus = DBG_EXCEPTION_NOT_HANDLED;
         break;
-      case CREATE_PROCESS_DEBUG_EVENT:
-        if (event.u.CreateProcessInfo.hFile) CloseHandle(event.u.CreateProcessInfo.hFile);
+      case CREATE_PROCESS_DEBUG_EVENT: {
+        // The debugger owns the file handles of the images (null when there is none) and closes them.
+        const win32::UniqueHandle image(event.u.CreateProcessInfo.hFile);
         break;
-      case LOAD_DLL_DEBUG_EVENT:
-        if (event.u.LoadDll.hFile) CloseHandle(event.u.LoadDll.hFile);
+      }
+      case LOAD_DLL_DEBUG_EVENT: {
+        const win32::UniqueHandle image(event.u.LoadDll.hFile);
         break;
+      }
       case EXIT_PROCESS_DEBUG_EVENT:
         exitCode = event.u.ExitProcess.dwExitCode;
         running = false;
@@ -110,7 +116,11 @@ int wmain(int argc, wchar_t** argv) {
       default:
         break;
     }
-    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, continueStatus);
+    if (const win32::Status continued = win32::CheckLastError(ContinueDebugEvent(event.dwProcessId, event.dwThreadId, continueStatus));
+        !continued) {
+      std::fprintf(stderr, "debugcapture: the program cannot be continued (error %lu)\n", continued.error);
+      return 2;
+    }
   }
   return static_cast<int>(exitCode);
 }

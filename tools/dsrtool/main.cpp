@@ -8,14 +8,8 @@
 
 #include "deviceseries/DeviceSeriesModel.h"
 #include "deviceseries/MediaMerge.h"
+#include "tools/dsrtool/Utf8Arguments.h"
 #include "xmlio/DeviceSeriesIO.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-
-#include "xmlio/Utf16.h"
-#endif
 
 namespace {
 
@@ -107,21 +101,9 @@ int Media(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  // The narrow arguments are in the ANSI code page, which cannot hold every file name; take the
-  // UTF-16 command line instead, as UTF-8 like every other text of the program.
-  std::vector<std::string> arguments;
-  std::vector<char*> argumentPointers;
-  int wideCount = 0;
-  if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &wideCount)) {
-    for (int i = 0; i < wideCount; ++i) arguments.push_back(xmlio::Narrow(wide[i]));
-    LocalFree(wide);
-    for (std::string& argument : arguments) argumentPointers.push_back(argument.data());
-    argumentPointers.push_back(nullptr);
-    argc = wideCount;
-    argv = argumentPointers.data();
-  }
-#endif
+  dsrtool::Utf8Arguments utf8(argc, argv);
+  argc = utf8.Count();
+  argv = utf8.Values();
   CLI::App app{"Checks, rewrites and lists device description documents (.dsr)."};
   app.require_subcommand(1);
   std::string file, input, output;

@@ -1,12 +1,14 @@
 // Small helpers for calling Win32: one RAII owner for every kind of handle, and two checkers that
-// turn the two error conventions of the API into one status.
+// turn the two error conventions of the API into one status. Every Win32 call of the project goes
+// through a checker, so that a failure carries its error code to whoever reports it.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
 #include <utility>
 
-namespace installer::win32 {
+namespace win32 {
 
 // Owns one handle and closes it exactly once. Traits give the handle type, its empty value and how
 // to close it.
@@ -54,6 +56,14 @@ struct KeyTraits {
   static void Close(Handle handle) noexcept { RegCloseKey(handle); }
 };
 
+// Kernel objects that are null when empty: processes, threads.
+struct HandleTraits {
+  using Handle = HANDLE;
+  static Handle Empty() noexcept { return nullptr; }
+  static void Close(Handle handle) noexcept { CloseHandle(handle); }
+};
+
+// Files, whose creation reports failure as INVALID_HANDLE_VALUE.
 struct FileTraits {
   using Handle = HANDLE;
   static Handle Empty() noexcept { return INVALID_HANDLE_VALUE; }
@@ -72,10 +82,19 @@ struct ModuleTraits {
   static void Close(Handle handle) noexcept { FreeLibrary(handle); }
 };
 
+// Memory the system allocated for the caller (FormatMessage, CommandLineToArgvW).
+struct LocalTraits {
+  using Handle = HLOCAL;
+  static Handle Empty() noexcept { return nullptr; }
+  static void Close(Handle handle) noexcept { LocalFree(handle); }
+};
+
 using UniqueKey = UniqueResource<KeyTraits>;
+using UniqueHandle = UniqueResource<HandleTraits>;
 using UniqueFile = UniqueResource<FileTraits>;
 using UniqueFind = UniqueResource<FindTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
+using UniqueLocal = UniqueResource<LocalTraits>;
 
 // The outcome of a Win32 call: success, or the error code that explains the failure.
 struct Status {
@@ -89,4 +108,24 @@ inline Status CheckCode(LSTATUS code) noexcept { return {static_cast<DWORD>(code
 // For APIs that return a success flag and leave the error in GetLastError.
 inline Status CheckLastError(BOOL succeeded) noexcept { return {succeeded ? ERROR_SUCCESS : GetLastError()}; }
 
-}  // namespace installer::win32
+// For APIs that hand out a handle, or the empty value and the error in GetLastError.
+template <class Traits>
+Status CheckLastError(const UniqueResource<Traits>& resource) noexcept {
+  return {resource ? ERROR_SUCCESS : GetLastError()};
+}
+
+// The system's text for an error code, without the line break it ends with; empty when it has none.
+inline std::wstring ErrorMessage(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                     code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const UniqueLocal owner(buffer);
+  std::wstring text(buffer ? buffer : L"", buffer ? length : 0);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+}  // namespace win32
