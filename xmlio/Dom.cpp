@@ -3,8 +3,6 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <initializer_list>
@@ -14,15 +12,7 @@
 #include <thread>
 #include <vector>
 
-#ifdef _WIN32
-#include <sys/stat.h>
-#include <sys/types.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
+#include "xmlio/RegularFile.h"
 #include "xmlio/Utf16.h"
 
 namespace xmlio {
@@ -224,7 +214,6 @@ Fault CheckSurrogatePairs(const unsigned char* b, size_t size, Encoding encoding
   return {};
 }
 
-#ifndef _WIN32
 // Large documents are read twice from one open file: by pugixml's reader into the block it parses,
 // and by expat's thread piece by piece. Each side hashes what it read in blocks of this size at
 // the same file offsets; a difference means the file changed between the two reads.
@@ -245,7 +234,6 @@ uint64_t HashBytes(const char* data, size_t size, uint64_t block) {
 
 // The hash of a whole file from the hashes of its blocks, in order.
 uint64_t CombineHashes(uint64_t total, uint64_t block) { return (total ^ block) * 0xC4CEB9FE1A85EC53u + 1; }
-#endif
 
 // One expat pass over a document: it judges well-formedness, decoding the bytes as `encoding`,
 // and refuses what this format does not read: entity declarations, attribute defaults, external
@@ -286,22 +274,17 @@ class ExpatCheck {
     return refusal_;
   }
 
-#ifndef _WIN32
-  // Parses the `size` bytes of the open file `fd` (from offset `skip`, past a byte order mark),
-  // read piece by piece straight into expat's buffer, and hashes them as HashBytes does by block.
-  Fault RunFromFile(int fd, size_t size, size_t skip, uint64_t& hash) {
+  // Parses the `size` bytes of the open `file` (from offset `skip`, past a byte order mark), read
+  // piece by piece straight into expat's buffer, and hashes them as HashBytes does by block.
+  Fault RunFromFile(const RegularFile& file, size_t size, size_t skip, uint64_t& hash) {
     hash = 0;
     for (size_t offset = 0, block = 0; offset < size || offset == 0; offset += kHashBlock, ++block) {
       const size_t length = std::min(kHashBlock, size - offset);
       char* buffer = static_cast<char*>(XML_GetBuffer(parser_, static_cast<int>(length)));
       if (!buffer) throw std::bad_alloc();
       size_t got = 0;
-      while (got < length) {
-        const ssize_t n = ::pread(fd, buffer + got, length - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-      }
+      std::string reason;
+      for (size_t n = 0; got < length && file.ReadAt(offset + got, buffer + got, length - got, n, reason) && n > 0;) got += n;
       hash = CombineHashes(hash, HashBytes(buffer, got, block));
       if (got < length) {
         refusal_ = {true, 0, 0, "the file changed while it was read"};
@@ -321,7 +304,6 @@ class ExpatCheck {
     }
     return refusal_;
   }
-#endif
 
  private:
   void NoteError() {
@@ -452,9 +434,11 @@ Utf8Block MakeUtf8Block(const unsigned char* b, size_t size, Encoding encoding) 
 }
 
 // Checks `contents` with expat and parses it with pugixml, the two side by side when the document
-// is large. Takes `contents` (from pugixml's allocator) over and releases it. On failure returns
-// the fault and leaves `document` empty.
-Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, int fd = -1, uint64_t fileHash = 0) {
+// is large. Takes `contents` (from pugixml's allocator) over and releases it. With `file` (the open
+// file `contents` was read from, whose bytes hash to `fileHash`), expat reads the file again instead
+// of a copy. On failure returns the fault and leaves `document` empty.
+Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, const RegularFile* file = nullptr,
+                   uint64_t fileHash = 0) {
   struct Release {
     char*& block;
     ~Release() {
@@ -466,9 +450,6 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, in
   if (!sniffed.refusal.empty()) return {true, 1, 1, sniffed.refusal};
   const char* checked = contents + sniffed.bomSize;
   const size_t checkedSize = size - sniffed.bomSize;
-#ifdef _WIN32
-  (void)fd, (void)fileHash;  // the second reader runs on POSIX systems only
-#endif
   if (IsUtf16(sniffed.encoding)) {
     const Fault unpaired = CheckSurrogatePairs(reinterpret_cast<const unsigned char*>(checked), checkedSize, sniffed.encoding);
     if (unpaired.failed) return unpaired;
@@ -479,15 +460,14 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, in
   const auto parse = [&](Utf8Block block) {
     result = document.load_buffer_inplace_own(block.data, block.size, kParseOptions, pugi::encoding_utf8);
   };
-#ifndef _WIN32
-  if (fd >= 0 && sniffed.encoding == Encoding::kUtf8) {
+  if (file && file->IsOpen() && sniffed.encoding == Encoding::kUtf8) {
     // expat reads the file a second time, on its own thread, while pugixml parses (and so
     // rewrites) the block read first; the hashes of the two reads must agree.
     uint64_t checkHash = 0;
     std::exception_ptr checkError;
-    const auto check = [&fault, &checkError, &checkHash, fd, size, skip = sniffed.bomSize] {
+    const auto check = [&fault, &checkError, &checkHash, file, size, skip = sniffed.bomSize] {
       try {
-        fault = ExpatCheck(Encoding::kUtf8).RunFromFile(fd, size, skip, checkHash);
+        fault = ExpatCheck(Encoding::kUtf8).RunFromFile(*file, size, skip, checkHash);
       } catch (...) {
         checkError = std::current_exception();
       }
@@ -508,9 +488,7 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, in
       document.reset();
       return fault;
     }
-  } else
-#endif
-  if (size < kParallelFrom) {
+  } else if (size < kParallelFrom) {
     fault = ExpatCheck(sniffed.encoding).Run(checked, checkedSize);
     if (fault.failed) return fault;
     if (sniffed.encoding == Encoding::kUtf8) {
@@ -560,90 +538,45 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, in
 }
 
 // Reads the whole of a regular file into a block from pugixml's allocator, which the document then
-// owns. Anything else (a folder, a pipe, a device) is refused before it is read: a pipe without a
-// writer would block, and a folder reports sizes that are no file's.
-// With `keptOpen`, a POSIX file of kParallelFrom bytes or more stays open, its descriptor in
-// *keptOpen (else -1), and *hash receives the hash of its bytes by block (see HashBytes).
+// owns. Anything but a regular file is refused before it is read (see RegularFile).
+// With `keptOpen`, a file of kParallelFrom bytes or more stays open in *keptOpen, and *hash
+// receives the hash of its bytes by block (see HashBytes).
 bool ReadRegularFile(const std::string& path, char*& contents, size_t& size, std::string& reason,
-                     int* keptOpen = nullptr, uint64_t* hash = nullptr) {
-  if (keptOpen) *keptOpen = -1;
-#ifdef _WIN32
-  (void)hash;  // the second reader runs on POSIX systems only
-#endif
+                     RegularFile* keptOpen = nullptr, uint64_t* hash = nullptr) {
   contents = nullptr;
   size = 0;
-#ifdef _WIN32
-  FILE* file = _wfopen(Widen(path).c_str(), L"rb");
-  if (!file) {
-    reason = errno == ENOENT ? "File was not found" : std::strerror(errno);
-    return false;
-  }
-  struct _stat64 status;
-  const bool regular = _fstat64(_fileno(file), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
-#else
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    reason = errno == ENOENT ? "File was not found" : std::strerror(errno);
-    return false;
-  }
-  struct stat status;
-  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-#endif
-  bool ok = regular;
-  if (!regular) reason = "not a regular file";
-  const auto expected = regular ? static_cast<unsigned long long>(status.st_size) : 0;
-  if (ok && expected > std::numeric_limits<size_t>::max() - 1) {
+  RegularFile file;
+  if (!file.Open(path, reason)) return false;
+  const uint64_t expected = file.Size();
+  if (expected > std::numeric_limits<size_t>::max() - 1) {
     reason = "Could not allocate memory";
-    ok = false;
+    return false;
   }
-  if (ok) {
-    contents = static_cast<char*>(pugi::get_memory_allocation_function()(static_cast<size_t>(expected) + 1));
-    if (!contents) {
-      reason = "Could not allocate memory";
-      ok = false;
-    }
+  contents = static_cast<char*>(pugi::get_memory_allocation_function()(static_cast<size_t>(expected) + 1));
+  if (!contents) {
+    reason = "Could not allocate memory";
+    return false;
   }
   // The size is read once; a file that shrinks meanwhile gives what is left, one that grows its
   // first `expected` bytes.
-  while (ok && size < expected) {
-#ifdef _WIN32
-    const size_t got = std::fread(contents + size, 1, static_cast<size_t>(expected) - size, file);
-    if (got == 0 && std::ferror(file)) {
-      reason = "Error reading from file/stream";
-      ok = false;
+  for (size_t got = 0; size < expected; size += got) {
+    if (!file.ReadAt(size, contents + size, static_cast<size_t>(expected) - size, got, reason)) {
+      pugi::get_memory_deallocation_function()(contents);
+      contents = nullptr;
+      return false;
     }
-#else
-    const ssize_t got = ::read(fd, contents + size, static_cast<size_t>(expected) - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      reason = std::string("Error reading from file/stream: ") + std::strerror(errno);
-      ok = false;
-    }
-#endif
-    if (got <= 0) break;
-    size += static_cast<size_t>(got);
+    if (got == 0) break;
   }
-#ifdef _WIN32
-  std::fclose(file);
-#else
-  if (ok && keptOpen && hash && size >= kParallelFrom) {
+  if (keptOpen && hash && size >= kParallelFrom) {
     uint64_t total = 0;
     for (size_t offset = 0, block = 0; offset < size; offset += kHashBlock, ++block) {
       total = CombineHashes(total, HashBytes(contents + offset, std::min(kHashBlock, size - offset), block));
     }
     *hash = total;
-    *keptOpen = fd;
-  } else {
-    ::close(fd);
+    *keptOpen = std::move(file);
   }
-#endif
-  if (!ok && contents) {
-    pugi::get_memory_deallocation_function()(contents);
-    contents = nullptr;
-  }
-  return ok;
+  return true;
 }
-
 
 // The document at `path` as pugixml parsed it: in UTF-8 and without a byte order mark. Used to turn
 // pugixml's offsets back into lines and columns.
@@ -668,53 +601,30 @@ bool ReadAsParsed(const std::string& path, std::string& text) {
 class RootTagReader {
  public:
   bool Read(const std::string& path, const char* rootName, std::string& version) {
-    FILE* file = OpenForReading(path);
-    if (!file) return false;
+    RegularFile file;
+    std::string reason;
+    if (!file.Open(path, reason)) return false;
     XML_Parser parser = XML_ParserCreate(nullptr);
-    if (!parser) {
-      std::fclose(file);
-      return false;
-    }
+    if (!parser) return false;
     XML_SetUserData(parser, this);
     XML_SetUnknownEncodingHandler(parser, &OnUnknownEncoding, nullptr);
     XML_SetStartElementHandler(parser, &OnStart);
     std::vector<char> piece(64 * 1024);
     parser_ = parser;
-    for (;;) {
-      const size_t got = std::fread(piece.data(), 1, piece.size(), file);
-      const bool last = got < piece.size();
+    for (uint64_t offset = 0;;) {
+      size_t got = 0;
+      if (!file.ReadAt(offset, piece.data(), piece.size(), got, reason)) got = 0;
+      offset += got;
+      const bool last = got == 0;
       if (XML_Parse(parser, piece.data(), static_cast<int>(got), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK || last) break;
     }
     XML_ParserFree(parser);
-    std::fclose(file);
     if (!found_ || name_ != rootName || !hasVersion_) return false;
     version = version_;
     return true;
   }
 
  private:
-  static FILE* OpenForReading(const std::string& path) {
-#ifdef _WIN32
-    FILE* file = _wfopen(Widen(path).c_str(), L"rb");
-    struct _stat64 status;
-    if (file && (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)) {
-#else
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-      ::close(fd);
-      return nullptr;
-    }
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-#endif
-      std::fclose(file);
-      return nullptr;
-    }
-    return file;
-  }
-
   static void XMLCALL OnStart(void* user, const XML_Char* name, const XML_Char** attributes) {
     auto& self = *static_cast<RootTagReader*>(user);
     self.found_ = true;
@@ -742,21 +652,18 @@ bool LoadDocument(const std::string& path, pugi::xml_document& document, std::st
   char* contents = nullptr;
   size_t size = 0;
   std::string reason;
-  int fd = -1;
+  RegularFile file;
   uint64_t hash = 0;
-  if (!ReadRegularFile(path, contents, size, reason, &fd, &hash)) {
+  if (!ReadRegularFile(path, contents, size, reason, &file, &hash)) {
     error = "cannot load " + path + ": " + reason;
     return false;
   }
   Fault fault;
   try {
-    fault = ParseChecked(contents, size, document, fd, hash);
+    fault = ParseChecked(contents, size, document, &file, hash);
   } catch (const std::bad_alloc&) {
     fault = {true, 0, 0, "Could not allocate memory"};
   }
-#ifndef _WIN32
-  if (fd >= 0) ::close(fd);
-#endif
   if (!fault.failed) return true;
   document.reset();
   error = fault.line != 0 ? path + ":" + FaultText(fault) : "cannot load " + path + ": " + fault.message;
