@@ -42,7 +42,7 @@ DocumentRead ReadDeviceDescription(Platform& platform, const std::string& path, 
 FileWrite SaveDeviceDescription(Platform& platform, const std::string& path, deviceseries::DeviceSeriesModel& model,
                                 std::string_view strVersion) {
   const xmlio::DeviceSeriesIO2 frame(path);
-  return WriteNewFile(platform, path, [&](xmlio::OutputSink& sink) {
+  return ReplaceFile(platform, path, [&](xmlio::OutputSink& sink) {
     // Bounded by the documents the model was read from, as every save of the format is.
     deviceseries::OutputLimitSink limited(sink, model.nSourceBytes);
     xmlio::XmlWriter writer(limited);

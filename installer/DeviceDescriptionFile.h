@@ -28,9 +28,8 @@ DocumentRead ReadDeviceDescriptionBytes(std::string_view bytes, const std::strin
 DocumentRead ReadDeviceDescription(Platform& platform, const std::string& path, deviceseries::DeviceSeriesModel& model,
                                    std::string* saveVersion = nullptr);
 
-// Saves `model` stamped with `strVersion` as the new file `path`, created exclusively (a leftover of
-// an earlier run is removed first), flushed and closed. On failure the file is removed (kIoFailed,
-// or kCannotOpen when it cannot be created).
+// Saves `model` stamped with `strVersion` to `path` as ReplaceFile writes: a file there (a leftover
+// of an earlier run) is replaced only by the complete document.
 FileWrite SaveDeviceDescription(Platform& platform, const std::string& path, deviceseries::DeviceSeriesModel& model,
                                 std::string_view strVersion);
 

@@ -4,21 +4,73 @@
 #include <stdexcept>
 #include <vector>
 
+#include "xmlio/ReplacingFileSink.h"
+
 namespace installer {
 namespace {
 
-// Hands the serialised bytes to an open platform file.
-class PlatformFileSink : public xmlio::OutputSink {
+// An open platform file as a file being written.
+class PlatformNewFile : public xmlio::NewFile {
  public:
-  explicit PlatformFileSink(PlatformFile& file) : file_(file) {}
-  void Write(const char* data, size_t size) override {
+  explicit PlatformNewFile(std::unique_ptr<PlatformFile> file) : file_(std::move(file)) {}
+  bool Write(const char* data, size_t size, std::string& reason) override {
     size_t done = 0;
     // A full disk can end a write early with success and a short count.
-    if (!file_.Write(data, size, done) || done != size) throw std::runtime_error("cannot write");
+    if (file_->Write(data, size, done) && done == size) return true;
+    reason = "write failed";
+    return false;
   }
+  bool Flush(std::string& reason) override { return Check(file_->Flush(), "flush failed", reason); }
+  bool Close(std::string& reason) override { return Check(file_->Close(), "close failed", reason); }
 
  private:
-  PlatformFile& file_;
+  static bool Check(bool ok, const char* what, std::string& reason) {
+    if (!ok) reason = what;
+    return ok;
+  }
+  std::unique_ptr<PlatformFile> file_;
+};
+
+// The platform's file primitives as the file system the replacing write runs on.
+class PlatformFiles : public xmlio::FileSystem {
+ public:
+  explicit PlatformFiles(Platform& platform) : platform_(platform) {}
+
+  xmlio::WriteTarget Inspect(const std::string& path) override {
+    const PathAttributes attributes = platform_.QueryPath(path);
+    switch (attributes.kind) {
+      case PathKind::kMissing:
+        return {};
+      case PathKind::kFile:
+        return {xmlio::WriteTarget::Kind::kFile, attributes.readOnly, {}};
+      case PathKind::kFolder:
+        return {xmlio::WriteTarget::Kind::kRefused, false, "it is a folder"};
+      case PathKind::kUnknown:
+        break;
+    }
+    return {xmlio::WriteTarget::Kind::kRefused, false, "it cannot be looked at"};
+  }
+
+  std::unique_ptr<xmlio::NewFile> CreateNew(const std::string& path, const std::string&, bool& taken, std::string& reason) override {
+    taken = false;
+    std::unique_ptr<PlatformFile> file = platform_.CreateNew(path);
+    if (!file) {
+      reason = "it cannot be created";
+      return nullptr;
+    }
+    return std::make_unique<PlatformNewFile>(std::move(file));
+  }
+
+  bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
+    if (platform_.MoveFileReplacing(from, to)) return true;
+    reason = "the move failed";
+    return false;
+  }
+
+  bool Remove(const std::string& path) override { return platform_.RemoveFile(path); }
+
+ private:
+  Platform& platform_;
 };
 
 constexpr size_t kCopyBlock = 1 << 20;
@@ -33,68 +85,48 @@ bool MayReplace(const PathAttributes& attributes) {
 
 bool MayReplace(Platform& platform, const std::string& path) { return MayReplace(platform.QueryPath(path)); }
 
-FileWrite WriteNewFile(Platform& platform, const std::string& path, const std::function<void(xmlio::OutputSink&)>& produce) {
-  // What is left at this name comes from a run that was cut short; this run creates its own file.
-  platform.RemoveFile(path);
-  std::unique_ptr<PlatformFile> file = platform.CreateNew(path);
-  if (!file) return FileWrite::kCannotOpen;
-  bool written = false;
+FileWrite ReplaceFile(Platform& platform, const std::string& path, const std::function<void(xmlio::OutputSink&)>& produce,
+                      const std::function<bool(bool fileIsThere)>& beforeReplace) {
+  PlatformFiles files(platform);
   try {
-    PlatformFileSink sink(*file);
+    // Read-only files are refused here (see MayReplace). A missing folder shows in the creation,
+    // which fails before any byte is written.
+    xmlio::ReplacingFileSink sink(files, path, {path + kPartialSuffix, true, {}});
     produce(sink);
-    written = file->Flush();
+    sink.Complete();
+    if (beforeReplace && !beforeReplace(sink.ReplacesAFile())) return FileWrite::kBackupFailed;
+    // The target changes only here, in one step; a target held open by another program refuses it.
+    sink.Commit();
+    return FileWrite::kWritten;
+  } catch (const xmlio::SaveError& error) {
+    return error.step() == xmlio::SaveError::Step::kWrite ? FileWrite::kIoFailed : FileWrite::kCannotOpen;
   } catch (const std::exception&) {
-    written = false;
+    // Only producing the bytes throws anything else.
+    return FileWrite::kIoFailed;
   }
-  written = file->Close() && written;
-  file.reset();
-  if (written) return FileWrite::kWritten;
-  platform.RemoveFile(path);
-  return FileWrite::kIoFailed;
 }
 
 FileWrite WriteFileReplacing(Platform& platform, const std::string& path, std::string_view bytes, const std::string& backup) {
-  const PathAttributes attributes = platform.QueryPath(path);
-  if (!MayReplace(attributes)) return FileWrite::kCannotOpen;
-  // A missing folder shows in the creation, which fails before any byte is written.
-  const std::string temporary = path + kPartialSuffix;
-  const FileWrite written =
-      WriteNewFile(platform, temporary, [&](xmlio::OutputSink& sink) { sink.Write(bytes.data(), bytes.size()); });
-  if (written != FileWrite::kWritten) return written;
-  // The backup is taken only once the new bytes are safe on disk, right before they replace the old.
-  if (!backup.empty() && attributes.kind == PathKind::kFile && !CopyFileReplacing(platform, path, backup)) {
-    platform.RemoveFile(temporary);
-    return FileWrite::kBackupFailed;
-  }
-  // The target changes only here, in one step; a target held open by another program refuses it.
-  if (!platform.MoveFileReplacing(temporary, path)) {
-    platform.RemoveFile(temporary);
-    return FileWrite::kCannotOpen;
-  }
-  return FileWrite::kWritten;
+  return ReplaceFile(
+      platform, path, [&](xmlio::OutputSink& sink) { sink.Write(bytes.data(), bytes.size()); },
+      [&](bool fileIsThere) {
+        // The backup is taken only once the new bytes are safe on disk, right before they replace the old.
+        return backup.empty() || !fileIsThere || CopyFileReplacing(platform, path, backup);
+      });
 }
 
 bool CopyFileReplacing(Platform& platform, const std::string& from, const std::string& to) {
-  if (!MayReplace(platform, to)) return false;
   std::unique_ptr<PlatformFile> source = platform.OpenForReading(from, ReadSharing::kReaders);
   if (!source) return false;
-  const std::string temporary = to + kPartialSuffix;
-  const FileWrite copied = WriteNewFile(platform, temporary, [&](xmlio::OutputSink& sink) {
-    std::vector<char> block(kCopyBlock);
-    for (;;) {
-      size_t done = 0;
-      if (!source->Read(block.data(), block.size(), done)) throw std::runtime_error("cannot read");
-      if (done == 0) break;
-      sink.Write(block.data(), done);
-    }
-  });
-  source.reset();
-  if (copied != FileWrite::kWritten) return false;
-  if (!platform.MoveFileReplacing(temporary, to)) {
-    platform.RemoveFile(temporary);
-    return false;
-  }
-  return true;
+  return ReplaceFile(platform, to, [&](xmlio::OutputSink& sink) {
+           std::vector<char> block(kCopyBlock);
+           for (;;) {
+             size_t done = 0;
+             if (!source->Read(block.data(), block.size(), done)) throw std::runtime_error("cannot read");
+             if (done == 0) break;
+             sink.Write(block.data(), done);
+           }
+         }) == FileWrite::kWritten;
 }
 
 FileHead ReadFileHead(Platform& platform, const std::string& path, size_t count) {

@@ -1,6 +1,8 @@
 // File operations the installer builds from the platform's primitives: replacing a file so that the
-// previous one survives every failure, copying, and reading files whole or in part. Every temporary
-// file is created exclusively, after removing a leftover of an earlier run that was cut short.
+// previous one survives every failure (through the format library's one replacing write, run on the
+// platform), copying, and reading files whole or in part. Every temporary file has a fixed name,
+// target + ".partial", and is created exclusively after removing a leftover of an earlier run that
+// was cut short.
 #pragma once
 
 #include <cstddef>
@@ -40,21 +42,23 @@ enum class FileRead { kRead, kCannotOpen, kIoFailed };
 bool MayReplace(const PathAttributes& attributes);
 bool MayReplace(Platform& platform, const std::string& path);
 
-// Creates the new file `path` exclusively (a leftover of that name is removed first), passes it to
-// `produce` as a sink, then flushes and closes it. `produce` and the sink throw std::exception on
-// failure. kCannotOpen when the file cannot be created, kIoFailed when writing, flushing or closing
-// fails; the file is then removed.
-FileWrite WriteNewFile(Platform& platform, const std::string& path, const std::function<void(xmlio::OutputSink&)>& produce);
+// Writes `path` so that the previous file survives every failure: `produce` writes the new bytes to
+// a sink on target + ".partial", which is flushed and then moved onto the target. `produce` and the
+// sink throw std::exception on failure. A target that is not a file or is read-only is not replaced.
+// `beforeReplace`, if given, runs once the new bytes are on disk, with whether a file is at `path`;
+// when it returns false the target stays (kBackupFailed). kCannotOpen when the target may not be
+// replaced, the temporary cannot be created or the move fails; kIoFailed when producing, writing,
+// flushing or closing fails. The temporary file is removed on every failure.
+FileWrite ReplaceFile(Platform& platform, const std::string& path, const std::function<void(xmlio::OutputSink&)>& produce,
+                      const std::function<bool(bool fileIsThere)>& beforeReplace = {});
 
-// Writes `bytes` to `path` so that the previous file survives every failure: into target +
-// ".partial", flushed, then moved onto the target. A read-only target is not replaced (kCannotOpen).
-// When `backup` is not empty and a file is at `path`, its bytes are copied to `backup` (safely, as
-// by CopyFileReplacing) before it is replaced; when that fails the target stays (kBackupFailed).
+// Writes `bytes` to `path` as ReplaceFile does. When `backup` is not empty and a file is at `path`,
+// its bytes are copied to `backup` (safely, as by CopyFileReplacing) before it is replaced; when that
+// fails the target stays (kBackupFailed).
 FileWrite WriteFileReplacing(Platform& platform, const std::string& path, std::string_view bytes,
                              const std::string& backup = {});
 
-// Copies the file `from` to `to` through `to` + ".partial", replacing `to` only once the copy is
-// complete and on disk. False when that fails; `to` is then unchanged.
+// Copies the file `from` to `to` as ReplaceFile writes. False when that fails; `to` is then unchanged.
 bool CopyFileReplacing(Platform& platform, const std::string& from, const std::string& to);
 
 // Opens an existing file without sharing and reads up to `count` bytes from its start.

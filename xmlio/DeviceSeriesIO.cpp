@@ -6,7 +6,7 @@
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/Limits.h"
 #include "xmlio/Dom.h"
-#include "xmlio/FileOutput.h"
+#include "xmlio/ReplacingFileSink.h"
 
 namespace xmlio {
 

@@ -20,7 +20,7 @@
 #include "deviceseries/DeviceSeriesModel.h"
 #include "model/Documents.h"
 #include "xmlio/DeviceSeriesIO.h"
-#include "xmlio/FileOutput.h"
+#include "xmlio/ReplacingFileSink.h"
 #include "xmlio/SmallDisk.h"
 #include "xmlio/TempFolder.h"
 
@@ -33,6 +33,7 @@ using testsupport::SmallDisk;
 using testsupport::TempFolder;
 using xmlio::DeviceSeriesIO2;
 using xmlio::ReplacingFileSink;
+using xmlio::SaveError;
 
 const std::string kOld = "the previous contents\n";
 const std::string kNew = "<?xml version=\"1.0\"?><new/>";
@@ -212,6 +213,61 @@ TEST(ReplacingFileSink, RefusesTargetsThatAreNotRegularFiles) {
     EXPECT_FALSE(FileExists(folder.Path("nothing"))) << c.what;
     EXPECT_EQ(folder.Entries(), before) << c.what;
   }
+}
+
+// The target is looked at again right before it is replaced: a link put in its place while the file
+// was written is not replaced, and the file it points to stays as it was.
+TEST(ReplacingFileSink, TargetThatBecomesALinkMeanwhileIsNotReplaced) {
+  TempFolder folder;
+  const std::string target = folder.Write("out.dsr", kOld);
+  folder.Write("pointed", "pointed's bytes");
+  {
+    ReplacingFileSink sink(target);
+    sink.Write(kNew.data(), kNew.size());
+    ASSERT_EQ(::unlink(target.c_str()), 0);
+    ASSERT_EQ(::symlink(folder.Path("pointed").c_str(), target.c_str()), 0);
+    try {
+      sink.Commit();
+      ADD_FAILURE() << "the link was replaced";
+    } catch (const SaveError& error) {
+      EXPECT_EQ(error.step(), SaveError::Step::kTarget);
+      EXPECT_STREQ(error.what(), ("cannot save " + target + ": it is a symbolic link; give the path of the file it points to").c_str());
+    }
+  }
+  EXPECT_EQ(ModeOf(target) & S_IFMT, static_cast<mode_t>(S_IFLNK));
+  EXPECT_EQ(ReadFile(folder.Path("pointed")), "pointed's bytes");
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"out.dsr", "pointed"}));
+}
+
+// A fixed temporary name (a caller that must find what a run cut short left behind): whatever is
+// left under it is removed first, a link without following it; a read-only target can be refused.
+TEST(ReplacingFileSink, FixedTemporaryNameRemovesALeftoverFirst) {
+  TempFolder folder;
+  const std::string target = folder.Write("out.dsr", kOld);
+  folder.Write("victim", "victim's bytes");
+  const std::string fixed = folder.Path("out.dsr.partial");
+  ASSERT_EQ(::symlink(folder.Path("victim").c_str(), fixed.c_str()), 0);
+  {
+    ReplacingFileSink sink(xmlio::SystemFileSystem(), target, {fixed, true, {}});
+    EXPECT_EQ(sink.TemporaryPath(), fixed);
+    EXPECT_TRUE(sink.ReplacesAFile());
+    sink.Write(kNew.data(), kNew.size());
+    sink.Commit();
+  }
+  EXPECT_EQ(ReadFile(target), kNew);
+  EXPECT_EQ(ReadFile(folder.Path("victim")), "victim's bytes");
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"out.dsr", "victim"}));
+
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  try {
+    ReplacingFileSink sink(xmlio::SystemFileSystem(), target, {fixed, true, {}});
+    ADD_FAILURE() << "a read-only target was accepted";
+  } catch (const SaveError& error) {
+    EXPECT_EQ(error.step(), SaveError::Step::kTarget);
+    EXPECT_STREQ(error.what(), ("cannot save " + target + ": it is read-only").c_str());
+  }
+  EXPECT_EQ(ReadFile(target), kNew);
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"out.dsr", "victim"}));
 }
 
 TEST(ReplacingFileSink, ReplacedFileKeepsItsPermissions) {
