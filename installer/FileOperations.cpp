@@ -9,25 +9,20 @@
 namespace installer {
 namespace {
 
-// An open platform file as a file being written.
+// An open platform file as a file being written. The installer tells failures by their step, so
+// no reason is given.
 class PlatformNewFile : public xmlio::NewFile {
  public:
   explicit PlatformNewFile(std::unique_ptr<PlatformFile> file) : file_(std::move(file)) {}
-  bool Write(const char* data, size_t size, std::string& reason) override {
+  bool Write(const char* data, size_t size, std::string&) override {
     size_t done = 0;
     // A full disk can end a write early with success and a short count.
-    if (file_->Write(data, size, done) && done == size) return true;
-    reason = "write failed";
-    return false;
+    return file_->Write(data, size, done) && done == size;
   }
-  bool Flush(std::string& reason) override { return Check(file_->Flush(), "flush failed", reason); }
-  bool Close(std::string& reason) override { return Check(file_->Close(), "close failed", reason); }
+  bool Flush(std::string&) override { return file_->Flush(); }
+  bool Close(std::string&) override { return file_->Close(); }
 
  private:
-  static bool Check(bool ok, const char* what, std::string& reason) {
-    if (!ok) reason = what;
-    return ok;
-  }
   std::unique_ptr<PlatformFile> file_;
 };
 
@@ -38,33 +33,19 @@ class PlatformFiles : public xmlio::FileSystem {
 
   xmlio::WriteTarget Inspect(const std::string& path) override {
     const PathAttributes attributes = platform_.QueryPath(path);
-    switch (attributes.kind) {
-      case PathKind::kMissing:
-        return {};
-      case PathKind::kFile:
-        return {xmlio::WriteTarget::Kind::kFile, attributes.readOnly, {}};
-      case PathKind::kFolder:
-        return {xmlio::WriteTarget::Kind::kRefused, false, "it is a folder"};
-      case PathKind::kUnknown:
-        break;
-    }
-    return {xmlio::WriteTarget::Kind::kRefused, false, "it cannot be looked at"};
+    if (attributes.kind == PathKind::kMissing) return {};
+    if (attributes.kind == PathKind::kFile) return xmlio::WriteTarget::File(attributes.readOnly);
+    return xmlio::WriteTarget::Refused(attributes.kind == PathKind::kFolder ? "it is a folder" : "it cannot be looked at");
   }
 
-  std::unique_ptr<xmlio::NewFile> CreateNew(const std::string& path, const std::string&, bool& taken, std::string& reason) override {
+  std::unique_ptr<xmlio::NewFile> CreateNew(const std::string& path, const std::string&, bool& taken, std::string&) override {
     taken = false;
     std::unique_ptr<PlatformFile> file = platform_.CreateNew(path);
-    if (!file) {
-      reason = "it cannot be created";
-      return nullptr;
-    }
-    return std::make_unique<PlatformNewFile>(std::move(file));
+    return file ? std::make_unique<PlatformNewFile>(std::move(file)) : nullptr;
   }
 
-  bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
-    if (platform_.MoveFileReplacing(from, to)) return true;
-    reason = "the move failed";
-    return false;
+  bool Replace(const std::string& from, const std::string& to, std::string&) override {
+    return platform_.MoveFileReplacing(from, to);
   }
 
   bool Remove(const std::string& path) override { return platform_.RemoveFile(path); }

@@ -539,13 +539,12 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, co
 
 // Reads the whole of a regular file into a block from pugixml's allocator, which the document then
 // owns. Anything but a regular file is refused before it is read (see RegularFile).
-// With `keptOpen`, a file of kParallelFrom bytes or more stays open in *keptOpen, and *hash
-// receives the hash of its bytes by block (see HashBytes).
-bool ReadRegularFile(const std::string& path, char*& contents, size_t& size, std::string& reason,
-                     RegularFile* keptOpen = nullptr, uint64_t* hash = nullptr) {
+// With `hash`, a file of kParallelFrom bytes or more stays open in `file`, and *hash receives the
+// hash of its bytes by block (see HashBytes); otherwise `file` is closed again.
+bool ReadRegularFile(const std::string& path, RegularFile& file, char*& contents, size_t& size, std::string& reason,
+                     uint64_t* hash = nullptr) {
   contents = nullptr;
   size = 0;
-  RegularFile file;
   if (!file.Open(path, reason)) return false;
   const uint64_t expected = file.Size();
   if (expected > std::numeric_limits<size_t>::max() - 1) {
@@ -567,14 +566,15 @@ bool ReadRegularFile(const std::string& path, char*& contents, size_t& size, std
     }
     if (got == 0) break;
   }
-  if (keptOpen && hash && size >= kParallelFrom) {
-    uint64_t total = 0;
-    for (size_t offset = 0, block = 0; offset < size; offset += kHashBlock, ++block) {
-      total = CombineHashes(total, HashBytes(contents + offset, std::min(kHashBlock, size - offset), block));
-    }
-    *hash = total;
-    *keptOpen = std::move(file);
+  if (!hash || size < kParallelFrom) {
+    file.Close();
+    return true;
   }
+  uint64_t total = 0;
+  for (size_t offset = 0, block = 0; offset < size; offset += kHashBlock, ++block) {
+    total = CombineHashes(total, HashBytes(contents + offset, std::min(kHashBlock, size - offset), block));
+  }
+  *hash = total;
   return true;
 }
 
@@ -584,7 +584,8 @@ bool ReadAsParsed(const std::string& path, std::string& text) {
   char* contents = nullptr;
   size_t size = 0;
   std::string reason;
-  if (!ReadRegularFile(path, contents, size, reason)) return false;
+  RegularFile file;
+  if (!ReadRegularFile(path, file, contents, size, reason)) return false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(contents);
   const Sniffed sniffed = SniffEncoding(bytes, size);
   if (sniffed.encoding == Encoding::kUtf8) {
@@ -654,7 +655,7 @@ bool LoadDocument(const std::string& path, pugi::xml_document& document, std::st
   std::string reason;
   RegularFile file;
   uint64_t hash = 0;
-  if (!ReadRegularFile(path, contents, size, reason, &file, &hash)) {
+  if (!ReadRegularFile(path, file, contents, size, reason, &hash)) {
     error = "cannot load " + path + ": " + reason;
     return false;
   }

@@ -19,6 +19,9 @@ struct WriteTarget {
   Kind kind = Kind::kNothing;
   bool readOnly = false;  // kFile: the read-only attribute (a file without write permission)
   std::string reason;     // kRefused: why, in the user's words ("it is a folder")
+
+  static WriteTarget File(bool readOnly) { return {Kind::kFile, readOnly, {}}; }
+  static WriteTarget Refused(std::string reason) { return {Kind::kRefused, false, std::move(reason)}; }
 };
 
 // A file created for writing; closed when destroyed. Every call reports failure by its result, with

@@ -6,11 +6,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace xmlio {
 namespace {
 
-std::string ErrorText(int code) { return std::strerror(code); }
+// Fills `reason` with the text of errno; false.
+bool Fail(std::string& reason, int code = errno) {
+  reason = std::strerror(code);
+  return false;
+}
 
 class PosixNewFile : public NewFile {
  public:
@@ -23,29 +28,16 @@ class PosixNewFile : public NewFile {
     while (size > 0) {
       const ssize_t written = ::write(fd_, data, size);
       if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) {
-        reason = ErrorText(written < 0 ? errno : ENOSPC);
-        return false;
-      }
+      if (written <= 0) return Fail(reason, written < 0 ? errno : ENOSPC);
       data += written;
       size -= static_cast<size_t>(written);
     }
     return true;
   }
 
-  bool Flush(std::string& reason) override {
-    if (::fsync(fd_) == 0) return true;
-    reason = ErrorText(errno);
-    return false;
-  }
+  bool Flush(std::string& reason) override { return ::fsync(fd_) == 0 || Fail(reason); }
 
-  bool Close(std::string& reason) override {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) == 0) return true;
-    reason = ErrorText(errno);
-    return false;
-  }
+  bool Close(std::string& reason) override { return ::close(std::exchange(fd_, -1)) == 0 || Fail(reason); }
 
  private:
   int fd_;
@@ -61,39 +53,17 @@ std::string FolderOf(const std::string& path) {
 class PosixFileSystem : public FileSystem {
  public:
   WriteTarget Inspect(const std::string& path) override {
-    WriteTarget target;
     struct stat status;
-    if (::lstat(path.c_str(), &status) != 0) {
-      if (errno != ENOENT) target = {WriteTarget::Kind::kRefused, false, ErrorText(errno)};
-      return target;
-    }
-    const auto refuse = [&](const char* reason) { target = {WriteTarget::Kind::kRefused, false, reason}; };
+    if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? WriteTarget{} : WriteTarget::Refused(std::strerror(errno));
     switch (status.st_mode & S_IFMT) {
-      case S_IFREG:
-        target.kind = WriteTarget::Kind::kFile;
-        target.readOnly = (status.st_mode & S_IWUSR) == 0;
-        break;
-      case S_IFLNK:
-        refuse("it is a symbolic link; give the path of the file it points to");
-        break;
-      case S_IFDIR:
-        refuse("it is a folder");
-        break;
-      case S_IFCHR:
-      case S_IFBLK:
-        refuse("it is a device, not a regular file");
-        break;
-      case S_IFIFO:
-        refuse("it is a pipe, not a regular file");
-        break;
-      case S_IFSOCK:
-        refuse("it is a socket, not a regular file");
-        break;
-      default:
-        refuse("it is not a regular file");
-        break;
+      case S_IFREG: return WriteTarget::File((status.st_mode & S_IWUSR) == 0);
+      case S_IFLNK: return WriteTarget::Refused("it is a symbolic link; give the path of the file it points to");
+      case S_IFDIR: return WriteTarget::Refused("it is a folder");
+      case S_IFCHR: case S_IFBLK: return WriteTarget::Refused("it is a device, not a regular file");
+      case S_IFIFO: return WriteTarget::Refused("it is a pipe, not a regular file");
+      case S_IFSOCK: return WriteTarget::Refused("it is a socket, not a regular file");
+      default: return WriteTarget::Refused("it is not a regular file");
     }
-    return target;
   }
 
   std::unique_ptr<NewFile> CreateNew(const std::string& path, const std::string& like, bool& taken,
@@ -103,10 +73,9 @@ class PosixFileSystem : public FileSystem {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       taken = errno == EEXIST || errno == ELOOP;
-      reason = ErrorText(errno);
+      Fail(reason);
       return nullptr;
     }
-    taken = false;
     struct stat existing;
     if (!like.empty() && ::lstat(like.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
       // The owner where the process may give it (as root), and the permission bits; set-id bits
@@ -120,10 +89,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-      reason = ErrorText(errno);
-      return false;
-    }
+    if (::rename(from.c_str(), to.c_str()) != 0) return Fail(reason);
     // The new name itself reaches the disk with the folder; a failure here loses nothing written.
     const int folder = ::open(FolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

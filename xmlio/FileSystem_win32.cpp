@@ -16,6 +16,12 @@ std::string ErrorText(DWORD code) {
   return (text.empty() ? "error" : text) + " (error " + std::to_string(code) + ")";
 }
 
+// The status as a result: false, with the error's text in `reason`, when it is a failure.
+bool Report(win32::Status status, std::string& reason) {
+  if (!status) reason = ErrorText(status.error);
+  return static_cast<bool>(status);
+}
+
 // One call of WriteFile moves at most this many bytes (its count is a DWORD).
 constexpr size_t kMaxTransfer = size_t{1} << 30;
 
@@ -29,10 +35,7 @@ class Win32NewFile : public NewFile {
       DWORD written = 0;
       const win32::Status status = win32::CheckLastError(WriteFile(file_.get(), data, chunk, &written, nullptr));
       // A full disk can end a write early with success and a short count.
-      if (!status || written != chunk) {
-        reason = ErrorText(status ? ERROR_DISK_FULL : status.error);
-        return false;
-      }
+      if (!status || written != chunk) return Report(status ? win32::Status{ERROR_DISK_FULL} : status, reason);
       data += chunk;
       size -= chunk;
     }
@@ -44,11 +47,6 @@ class Win32NewFile : public NewFile {
   bool Close(std::string& reason) override { return Report(win32::CheckLastError(CloseHandle(file_.release())), reason); }
 
  private:
-  static bool Report(win32::Status status, std::string& reason) {
-    if (!status) reason = ErrorText(status.error);
-    return static_cast<bool>(status);
-  }
-
   win32::UniqueFile file_;
 };
 
@@ -62,7 +60,7 @@ class Win32FileSystem : public FileSystem {
                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
     if (const win32::Status opened = win32::CheckLastError(handle); opened) {
-      if (GetFileType(handle.get()) != FILE_TYPE_DISK) return {WriteTarget::Kind::kRefused, false, "it is a device, not a regular file"};
+      if (GetFileType(handle.get()) != FILE_TYPE_DISK) return WriteTarget::Refused("it is a device, not a regular file");
       BY_HANDLE_FILE_INFORMATION information;
       if (win32::CheckLastError(GetFileInformationByHandle(handle.get(), &information))) attributes = information.dwFileAttributes;
     } else if (opened.error == ERROR_FILE_NOT_FOUND || opened.error == ERROR_PATH_NOT_FOUND) {
@@ -73,10 +71,10 @@ class Win32FileSystem : public FileSystem {
     // What cannot be looked at is left to the creation and the move, which fail on their own.
     if (!win32::CheckLastError(attributes != INVALID_FILE_ATTRIBUTES)) return target;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      return {WriteTarget::Kind::kRefused, false, "it is a symbolic link or junction; give the path of the file it points to"};
+      return WriteTarget::Refused("it is a symbolic link or junction; give the path of the file it points to");
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {WriteTarget::Kind::kRefused, false, "it is a folder"};
-    return {WriteTarget::Kind::kFile, (attributes & FILE_ATTRIBUTE_READONLY) != 0, {}};
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return WriteTarget::Refused("it is a folder");
+    return WriteTarget::File((attributes & FILE_ATTRIBUTE_READONLY) != 0);
   }
 
   std::unique_ptr<NewFile> CreateNew(const std::string& path, const std::string&, bool& taken, std::string& reason) override {
@@ -85,18 +83,14 @@ class Win32FileSystem : public FileSystem {
     win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     const win32::Status created = win32::CheckLastError(file);
     taken = created.error == ERROR_FILE_EXISTS || created.error == ERROR_ALREADY_EXISTS;
-    if (!created) {
-      reason = ErrorText(created.error);
-      return nullptr;
-    }
+    if (!Report(created, reason)) return nullptr;
     return std::make_unique<Win32NewFile>(std::move(file));
   }
 
   bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
-    const win32::Status moved = win32::CheckLastError(
-        MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
-    if (!moved) reason = ErrorText(moved.error);
-    return static_cast<bool>(moved);
+    return Report(win32::CheckLastError(MoveFileExW(Widen(from).c_str(), Widen(to).c_str(),
+                                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)),
+                  reason);
   }
 
   bool Remove(const std::string& path) override { return static_cast<bool>(win32::CheckLastError(DeleteFileW(Widen(path).c_str()))); }

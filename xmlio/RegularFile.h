@@ -13,8 +13,6 @@ class RegularFile {
  public:
   RegularFile() = default;
   ~RegularFile() { Close(); }
-  RegularFile(RegularFile&& other) noexcept : handle_(other.handle_), size_(other.size_) { other.handle_ = kClosed; }
-  RegularFile& operator=(RegularFile&& other) noexcept;
   RegularFile(const RegularFile&) = delete;
   RegularFile& operator=(const RegularFile&) = delete;
 
@@ -41,15 +39,5 @@ class RegularFile {
   intptr_t handle_ = kClosed;
   uint64_t size_ = 0;
 };
-
-inline RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    size_ = other.size_;
-    other.handle_ = kClosed;
-  }
-  return *this;
-}
 
 }  // namespace xmlio
