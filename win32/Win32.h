@@ -105,13 +105,18 @@ struct Status {
 // For APIs that return their error code (the Reg* family).
 inline Status CheckCode(LSTATUS code) noexcept { return {static_cast<DWORD>(code)}; }
 
-// For APIs that return a success flag and leave the error in GetLastError.
-inline Status CheckLastError(BOOL succeeded) noexcept { return {succeeded ? ERROR_SUCCESS : GetLastError()}; }
+// For APIs that return a success flag and leave the error in GetLastError. A few calls fail
+// without setting an error (LockResource, LoadStringW); their failure must not read as success.
+inline Status CheckLastError(BOOL succeeded) noexcept {
+  if (succeeded) return {};
+  const DWORD error = GetLastError();
+  return {error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE};
+}
 
 // For APIs that hand out a handle, or the empty value and the error in GetLastError.
 template <class Traits>
 Status CheckLastError(const UniqueResource<Traits>& resource) noexcept {
-  return {resource ? ERROR_SUCCESS : GetLastError()};
+  return CheckLastError(static_cast<bool>(resource));
 }
 
 // The system's text for an error code, without the line break it ends with; empty when it has none.
