@@ -17,7 +17,7 @@
 
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/DeviceSeriesModel.h"
-#include "record_test_support.h"
+#include "support/RecordFixtures.h"
 #include "xmlio/DeviceSeriesIO.h"
 
 namespace {
