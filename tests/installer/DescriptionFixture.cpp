@@ -5,7 +5,7 @@
 #include "FakePlatform.h"
 #include "xmlio/DeviceSeriesIO.h"
 
-namespace installer::testing {
+namespace installer::test {
 
 using deviceseries::DeviceSeriesModel;
 
@@ -83,4 +83,4 @@ std::string OtherPackageDocument() {
   return document;
 }
 
-}  // namespace installer::testing
+}  // namespace installer::test

@@ -7,7 +7,7 @@
 
 #include "deviceseries/DeviceSeriesModel.h"
 
-namespace installer::testing {
+namespace installer::test {
 
 // A medium named `names` (repeated over the thirteen languages) with one permission set of
 // separation 1 holding `calibrationEntries` entries.
@@ -26,4 +26,4 @@ std::string InstalledDocument();
 // Another package's document, with twenty media of its own, none of them the user's.
 std::string OtherPackageDocument();
 
-}  // namespace installer::testing
+}  // namespace installer::test

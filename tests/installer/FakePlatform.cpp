@@ -12,7 +12,7 @@
 
 #include "xmlio/Utf16.h"
 
-namespace installer::testing {
+namespace installer::test {
 namespace fs = std::filesystem;
 
 namespace {
@@ -219,4 +219,4 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-}  // namespace installer::testing
+}  // namespace installer::test

@@ -12,7 +12,7 @@
 
 #include "installer/Platform.h"
 
-namespace installer::testing {
+namespace installer::test {
 
 class FakePlatform : public Platform {
  public:
@@ -82,4 +82,4 @@ class TemporaryFolder {
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
-}  // namespace installer::testing
+}  // namespace installer::test

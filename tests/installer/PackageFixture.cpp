@@ -6,7 +6,7 @@
 
 #include "installer/RipInstallation.h"
 
-namespace installer::testing {
+namespace installer::test {
 
 std::vector<PackageRow> ReadPackageTable() {
   std::ifstream in(std::string(DURAVIX_SOURCE_DIR) + "/resources/payload.csv");
@@ -43,4 +43,4 @@ void RegisterRip(FakePlatform& platform, const std::string& installPath) {
   platform.SetString(RegistryRoot::kLocalMachine, kUserKey, "Model", "Duravix v3");
 }
 
-}  // namespace installer::testing
+}  // namespace installer::test

@@ -7,7 +7,7 @@
 
 #include "FakePlatform.h"
 
-namespace installer::testing {
+namespace installer::test {
 
 struct PackageRow {
   int step;
@@ -29,4 +29,4 @@ void LoadPackage(FakePlatform& platform);
 // Registers a RIP installed at `installPath` under the local machine root.
 void RegisterRip(FakePlatform& platform, const std::string& installPath);
 
-}  // namespace installer::testing
+}  // namespace installer::test

@@ -15,12 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 using deviceseries::DeviceSeriesModel;
 using deviceseries::MediaInfo;
-using testing::FakePlatform;
-using testing::InstalledDocument;
-using testing::PackageDocument;
-using testing::ReadFile;
-using testing::TemporaryFolder;
-using testing::WriteFile;
+using test::FakePlatform;
+using test::InstalledDocument;
+using test::PackageDocument;
+using test::ReadFile;
+using test::TemporaryFolder;
+using test::WriteFile;
 
 constexpr int kPackageResource = 133;
 
@@ -181,12 +181,12 @@ class CopyChangingPlatform : public FakePlatform {
 
 TEST(UpdateDeviceDescription, StaleCopyHeldOpenByAnotherProgramIsNeverMerged) {
   Update u;
-  WriteFile(u.temporary, testing::OtherPackageDocument());
+  WriteFile(u.temporary, test::OtherPackageDocument());
   u.platform.lockedFiles.insert(u.target + ".tmp");
   EXPECT_TRUE(u.Run());
   EXPECT_THAT(u.platform.lines, ::testing::ElementsAre("[01] " + u.target + ".tmp error: file cannot opened.\r\n"));
   EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
-  EXPECT_TRUE(SameBytes(ReadFile(u.temporary), testing::OtherPackageDocument()));
+  EXPECT_TRUE(SameBytes(ReadFile(u.temporary), test::OtherPackageDocument()));
   EXPECT_FALSE(fs::exists(u.output));
   EXPECT_FALSE(fs::exists(u.local.string() + ".bak"));
 }
@@ -194,7 +194,7 @@ TEST(UpdateDeviceDescription, StaleCopyHeldOpenByAnotherProgramIsNeverMerged) {
 TEST(UpdateDeviceDescription, CopyThatIsNotThisPackagesBytesIsNotMerged) {
   // Another device description, and bytes that do not even load: either way the copy is not the
   // package's, so nothing is merged.
-  for (const std::string& replacement : {testing::OtherPackageDocument(), std::string(4096, 'x')}) {
+  for (const std::string& replacement : {test::OtherPackageDocument(), std::string(4096, 'x')}) {
     TemporaryFolder folder;
     CopyChangingPlatform platform;
     platform.replacement = replacement;
@@ -237,7 +237,7 @@ TEST(UpdateDeviceDescription, EachFailureKeepsTheInstalledFileAndSaysSoOnce) {
   const Case cases[] = {
       {"installed file held open", [](Update& u) { u.platform.lockedFiles.insert(u.target); },
        {"[01] %t error: file cannot opened.\r\n"}, false},
-      {"installed file read-only", [](Update& u) { testing::SetReadOnly(u.local, true); },
+      {"installed file read-only", [](Update& u) { test::SetReadOnly(u.local, true); },
        {"[01] %t error: file cannot opened.\r\n"}, false},
       {"copy cannot be written", [](Update& u) { u.platform.failingWrites.insert(u.target + ".tmp"); },
        {"[01] error: %t.tmp file io failed.\r\n"}, false},

@@ -22,8 +22,8 @@ namespace installer {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakePlatform;
-using testing::TemporaryFolder;
+using test::FakePlatform;
+using test::TemporaryFolder;
 
 enum class Fault {
   kFailOnce,         // the Nth operation fails (a write puts half its bytes down first)
@@ -131,7 +131,7 @@ using Bytes = std::optional<std::string>;  // nullopt: no file
 Bytes Contents(const std::string& windowsPath) {
   const fs::path local = FakePlatform::Local(windowsPath);
   if (!fs::is_regular_file(local)) return std::nullopt;
-  return testing::ReadFile(local);
+  return test::ReadFile(local);
 }
 
 std::string Show(const Bytes& bytes) {
@@ -162,26 +162,26 @@ struct Scenario {
   Scenario() {
     fs::create_directories(FakePlatform::Local(device));
     fs::create_directories(folder.path() / "Profiles");
-    testing::RegisterRip(disk, folder.WindowsPath());
+    test::RegisterRip(disk, folder.WindowsPath());
     disk.strings[kDeviceFolderStringId] = "Kelvora\\Device\\";
-    for (const testing::PackageRow& row : testing::ReadPackageTable()) {
+    for (const test::PackageRow& row : test::ReadPackageTable()) {
       disk.strings[row.stringId] = row.text;
       const std::string target = (row.text.rfind("Profiles\\", 0) == 0 ? folder.WindowsPath() : device) + row.text;
       if (row.binId == 131 || row.binId == 135 || row.binId == 143 || row.binId == 186 || row.binId == 132) {
-        disk.resources[row.binId] = testing::PayloadBytes(row.binId);
+        disk.resources[row.binId] = test::PayloadBytes(row.binId);
         plain[target] = disk.resources[row.binId];
       }
     }
-    disk.resources[133] = testing::PackageDocument();
+    disk.resources[133] = test::PackageDocument();
     Put(device + "Duravix v3.bmp", "the picture of an earlier package");
     Put(overwritten, "a short description of an earlier package");
-    Put(merged, testing::InstalledDocument());
+    Put(merged, test::InstalledDocument());
     Put(merged + ".bak", "the backup of an earlier update");
-    Put(merged + ".tmp", testing::OtherPackageDocument());
+    Put(merged + ".tmp", test::OtherPackageDocument());
     Put(merged + ".out", "killed while saving");
     Put(device + "Duravix v3.bmp.partial", "killed while writing");
   }
-  void Put(const std::string& path, const std::string& bytes) { testing::WriteFile(FakePlatform::Local(path), bytes); }
+  void Put(const std::string& path, const std::string& bytes) { test::WriteFile(FakePlatform::Local(path), bytes); }
 
   // Every file whose state the checks look at.
   std::map<std::string, Bytes> Snapshot() const {
@@ -313,7 +313,7 @@ TEST(FaultSweep, EveryFileOperationFailingLeavesConsistentFilesAndLines) {
     RunInstallation(reference.disk, writer);
     ASSERT_EQ(reference.disk.lines.size(), 66u);
     mergedBytes = Contents(reference.merged).value_or("");
-    ASSERT_NE(mergedBytes, testing::InstalledDocument());
+    ASSERT_NE(mergedBytes, test::InstalledDocument());
   }
 
   int64_t faultPoints = 0;

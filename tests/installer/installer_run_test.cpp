@@ -13,11 +13,11 @@ namespace installer {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakePlatform;
-using testing::PackageRow;
-using testing::ReadFile;
-using testing::TemporaryFolder;
-using testing::WriteFile;
+using test::FakePlatform;
+using test::PackageRow;
+using test::ReadFile;
+using test::TemporaryFolder;
+using test::WriteFile;
 
 // A RIP installed in a temporary folder, with its device and Profiles folders.
 struct Rip {
@@ -27,8 +27,8 @@ struct Rip {
   fs::path device = folder.path() / "Kelvora" / "Device";
 
   explicit Rip(bool withDeviceFolder = true, bool withProfiles = true) {
-    testing::LoadPackage(platform);
-    testing::RegisterRip(platform, folder.WindowsPath());
+    test::LoadPackage(platform);
+    test::RegisterRip(platform, folder.WindowsPath());
     if (withDeviceFolder) fs::create_directories(device);
     if (withProfiles) fs::create_directories(folder.path() / "Profiles");
   }
@@ -42,7 +42,7 @@ struct Rip {
 
 std::vector<PackageRow> RowsOfKind(const std::string& kind) {
   std::vector<PackageRow> rows;
-  for (const PackageRow& row : testing::ReadPackageTable()) {
+  for (const PackageRow& row : test::ReadPackageTable()) {
     if (row.kind == kind) rows.push_back(row);
   }
   return rows;
@@ -66,13 +66,13 @@ TEST(InstallerRun, FreshRipGetsEveryFileWithOneLinePerWrite) {
   rip.Run();
   ASSERT_EQ(rip.platform.lines.size(), 66u);
   size_t line = 0;
-  for (const PackageRow& row : testing::ReadPackageTable()) {
+  for (const PackageRow& row : test::ReadPackageTable()) {
     if (row.kind == "folder") {
       EXPECT_TRUE(fs::is_directory(FakePlatform::Local(rip.folder.WindowsPath() + row.text))) << row.text;
       continue;
     }
     const fs::path target = rip.Target(row);
-    EXPECT_EQ(ReadFile(target), testing::PayloadBytes(row.binId)) << row.text;
+    EXPECT_EQ(ReadFile(target), test::PayloadBytes(row.binId)) << row.text;
     const std::string expected = "[" + (line < 9 ? "0" + std::to_string(line + 1) : std::to_string(line + 1)) + "] ";
     EXPECT_EQ(rip.platform.lines[line].substr(0, expected.size()), expected);
     EXPECT_NE(rip.platform.lines[line].find("successfly updated!\r\n"), std::string::npos) << rip.platform.lines[line];
@@ -105,7 +105,7 @@ TEST(InstallerRun, InstallPathWithoutBackslashStillWritesIntoTheFolder) {
   Rip rip;
   std::string path = rip.folder.WindowsPath();
   path.pop_back();
-  testing::RegisterRip(rip.platform, path);
+  test::RegisterRip(rip.platform, path);
   rip.Run();
   EXPECT_EQ(rip.platform.lines.size(), 66u);
   EXPECT_TRUE(fs::exists(rip.device / "Duravix v3.bmp"));
@@ -156,11 +156,11 @@ TEST(InstallerRun, InstalledDescriptionIsOverwrittenBelowTheProbeSizeAndUpdatedF
     ASSERT_EQ(installed.size(), c.size);
     WriteFile(rip.Target(row), installed);
     rip.Run();
-    EXPECT_EQ(ReadFile(rip.Target(row)), c.replaced ? testing::PayloadBytes(row.binId) : installed);
+    EXPECT_EQ(ReadFile(rip.Target(row)), c.replaced ? test::PayloadBytes(row.binId) : installed);
     ASSERT_EQ(rip.platform.lines.size(), 66u);
     const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + row.text;
     EXPECT_EQ(rip.platform.lines[61], "[62] " + target +
-                                          (c.replaced ? " ( " + std::to_string(testing::PayloadBytes(row.binId).size()) +
+                                          (c.replaced ? " ( " + std::to_string(test::PayloadBytes(row.binId).size()) +
                                                             " Bytes ) successfly updated!\r\n"
                                                       : " error: installed device description cannot be read, left unchanged.\r\n"));
   }
@@ -188,16 +188,16 @@ TEST(InstallerRun, LockedDescriptionGetsAPlainWriteThatFails) {
 TEST(InstallerRun, UpdateOfEveryInstalledDescriptionStillPrints66LinesAndKeepsBackups) {
   Rip rip;
   for (const PackageRow& row : RowsOfKind("device_description")) {
-    rip.platform.resources[row.binId] = testing::PackageDocument();
-    WriteFile(rip.Target(row), testing::InstalledDocument());
+    rip.platform.resources[row.binId] = test::PackageDocument();
+    WriteFile(rip.Target(row), test::InstalledDocument());
   }
   rip.Run();
   EXPECT_EQ(rip.platform.lines.size(), 66u);
   EXPECT_TRUE(AllSucceeded(rip.platform.lines));
   for (const PackageRow& row : RowsOfKind("device_description")) {
     SCOPED_TRACE(row.text);
-    EXPECT_EQ(ReadFile(rip.Target(row).string() + ".bak"), testing::InstalledDocument());
-    EXPECT_NE(ReadFile(rip.Target(row)), testing::InstalledDocument());
+    EXPECT_EQ(ReadFile(rip.Target(row).string() + ".bak"), test::InstalledDocument());
+    EXPECT_NE(ReadFile(rip.Target(row)), test::InstalledDocument());
   }
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(rip.device)) {
@@ -211,11 +211,11 @@ TEST(InstallerRun, UpdateOfEveryInstalledDescriptionStillPrints66LinesAndKeepsBa
 TEST(InstallerRun, LeftoversOfAKilledRunAreCleanedAndEveryTargetPutRight) {
   Rip rip;
   const PackageRow description = RowsOfKind("device_description")[1];
-  rip.platform.resources[description.binId] = testing::PackageDocument();
-  WriteFile(rip.Target(description), testing::InstalledDocument());
+  rip.platform.resources[description.binId] = test::PackageDocument();
+  WriteFile(rip.Target(description), test::InstalledDocument());
   const std::string base = rip.Target(description).string();
   for (const char* suffix : {".tmp", ".out", ".partial", ".bak.partial", ".tmp.partial"}) WriteFile(base + suffix, "killed");
-  WriteFile(base + ".tmp", testing::OtherPackageDocument());
+  WriteFile(base + ".tmp", test::OtherPackageDocument());
   WriteFile(rip.device / "Duravix v3.bmp.partial", "killed");
   rip.Run();
   EXPECT_EQ(rip.platform.lines.size(), 66u);
@@ -230,26 +230,26 @@ TEST(InstallerRun, LeftoversOfAKilledRunAreCleanedAndEveryTargetPutRight) {
     }
   }
   EXPECT_THAT(left, ::testing::IsEmpty());
-  EXPECT_EQ(ReadFile(base + ".bak"), testing::InstalledDocument());
+  EXPECT_EQ(ReadFile(base + ".bak"), test::InstalledDocument());
 }
 
 TEST(InstallerRun, ReadOnlyFilesStayAsTheyAreWithTheirAttribute) {
   Rip rip;
-  const std::vector<PackageRow> rows = testing::ReadPackageTable();
+  const std::vector<PackageRow> rows = test::ReadPackageTable();
   // A payload file, a short description that would be overwritten, and a description that would be
   // updated.
   const PackageRow payload = rows.front();
   const PackageRow shortDescription = RowsOfKind("device_description")[0];
   const PackageRow installedDescription = RowsOfKind("device_description")[1];
-  rip.platform.resources[installedDescription.binId] = testing::PackageDocument();
+  rip.platform.resources[installedDescription.binId] = test::PackageDocument();
   const std::pair<PackageRow, std::string> files[] = {
       {payload, "the user's own picture"},
       {shortDescription, "short"},
-      {installedDescription, testing::InstalledDocument()},
+      {installedDescription, test::InstalledDocument()},
   };
   for (const auto& [row, bytes] : files) {
     WriteFile(rip.Target(row), bytes);
-    testing::SetReadOnly(rip.Target(row), true);
+    test::SetReadOnly(rip.Target(row), true);
   }
   rip.Run();
   ASSERT_EQ(rip.platform.lines.size(), 66u);
@@ -279,7 +279,7 @@ TEST(InstallerRun, ShortDescriptionIsOverwrittenOnlyOnceItIsBackedUp) {
     ASSERT_EQ(rip.platform.lines.size(), 66u);
     const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + row.text;
     if (backupPossible) {
-      EXPECT_EQ(ReadFile(rip.Target(row)), testing::PayloadBytes(row.binId));
+      EXPECT_EQ(ReadFile(rip.Target(row)), test::PayloadBytes(row.binId));
       EXPECT_EQ(ReadFile(backup), "a short description");
       EXPECT_TRUE(AllSucceeded(rip.platform.lines));
     } else {

@@ -6,10 +6,10 @@
 namespace installer {
 namespace {
 
-using testing::FakePlatform;
-using testing::ReadFile;
-using testing::TemporaryFolder;
-using testing::WriteFile;
+using test::FakePlatform;
+using test::ReadFile;
+using test::TemporaryFolder;
+using test::WriteFile;
 
 struct Fixture {
   TemporaryFolder folder;
@@ -48,7 +48,7 @@ TEST(WritePayloadFile, EachOutcomeReportsItsLineAndKeepsThePreviousFileUnlessWri
     WriteFile(FakePlatform::Local(f.target), "previous");
     if (c.setup == Setup::kLocked) f.platform.lockedFiles.insert(f.target);
     if (c.setup == Setup::kFailingWrite) f.platform.failingWrites.insert(f.target);
-    if (c.setup == Setup::kReadOnly) testing::SetReadOnly(FakePlatform::Local(f.target), true);
+    if (c.setup == Setup::kReadOnly) test::SetReadOnly(FakePlatform::Local(f.target), true);
 
     EXPECT_EQ(f.writer.WritePayloadFile(f.target, c.resource), c.result);
 
@@ -100,7 +100,7 @@ TEST(WritePayloadFile, BackupHoldsTheReplacedBytesAndItsFailureKeepsTheTarget) {
       {"backup is read-only", true,
        [](Fixture&, const std::string& backup) {
          WriteFile(FakePlatform::Local(backup), "older backup");
-         testing::SetReadOnly(FakePlatform::Local(backup), true);
+         test::SetReadOnly(FakePlatform::Local(backup), true);
        },
        "[01] %s error: backup cannot be written, left unchanged.\r\n", "older backup"},
       {"disk full while backing up", true,
