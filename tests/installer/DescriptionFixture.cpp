@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FakePlatform.h"
+#include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
 
 namespace installer::test {
@@ -21,11 +21,10 @@ deviceseries::MediaInfo Medium(const std::vector<std::string>& names, bool visib
 }
 
 std::string Document(DeviceSeriesModel& model, const std::string& version) {
-  TemporaryFolder folder;
-  const std::string path = (folder.path() / "doc.dsr").string();
-  xmlio::DeviceSeriesIO2 io(path);
+  testsupport::TempFolder folder;
+  xmlio::DeviceSeriesIO2 io(folder.Path("doc.dsr"));
   EXPECT_TRUE(io.Save(model, version)) << io.LastError();
-  return ReadFile(path);
+  return testsupport::ReadFile(folder.Path("doc.dsr"));
 }
 
 namespace {

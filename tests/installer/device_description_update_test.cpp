@@ -7,6 +7,7 @@
 #include "deviceseries/MediaMerge.h"
 #include "installer/DeviceDescriptionUpdate.h"
 #include "installer/PayloadWriter.h"
+#include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
 
 namespace installer {
@@ -18,9 +19,9 @@ using deviceseries::MediaInfo;
 using test::FakePlatform;
 using test::InstalledDocument;
 using test::PackageDocument;
-using test::ReadFile;
-using test::TemporaryFolder;
-using test::WriteFile;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 constexpr int kPackageResource = 133;
 
@@ -31,7 +32,7 @@ constexpr int kPackageResource = 133;
 }
 
 struct Update {
-  TemporaryFolder folder;
+  TempFolder folder;
   FakePlatform platform;
   PayloadWriter writer{platform};
   std::string target = folder.WindowsPath() + "Duravix v3.dsr";
@@ -89,9 +90,9 @@ TEST(UpdateDeviceDescription, MergedFileIsWhatTheDocumentFrameSavesForTheMerge) 
   EXPECT_TRUE(u.Run());
   DeviceSeriesModel installed;
   DeviceSeriesModel package;
-  TemporaryFolder scratch;
-  const std::string installedPath = (scratch.path() / "installed.dsr").string();
-  const std::string packagePath = (scratch.path() / "package.dsr").string();
+  TempFolder scratch;
+  const std::string installedPath = scratch.Path("installed.dsr");
+  const std::string packagePath = scratch.Path("package.dsr");
   WriteFile(installedPath, u.installed);
   WriteFile(packagePath, PackageDocument());
   xmlio::DeviceSeriesIO2 installedIo(installedPath);
@@ -99,7 +100,7 @@ TEST(UpdateDeviceDescription, MergedFileIsWhatTheDocumentFrameSavesForTheMerge) 
   ASSERT_TRUE(installedIo.Read(installed));
   ASSERT_TRUE(packageIo.Read(package));
   deviceseries::MergeInstalledMedia(installed, package);
-  const std::string expectedPath = (scratch.path() / "expected.dsr").string();
+  const std::string expectedPath = scratch.Path("expected.dsr");
   xmlio::DeviceSeriesIO2 out(expectedPath);
   ASSERT_TRUE(out.Save(package, out.StampedVersion(packageIo.GetVersionNumber())));
   EXPECT_TRUE(SameBytes(ReadFile(u.local), ReadFile(expectedPath)));
@@ -195,7 +196,7 @@ TEST(UpdateDeviceDescription, CopyThatIsNotThisPackagesBytesIsNotMerged) {
   // Another device description, and bytes that do not even load: either way the copy is not the
   // package's, so nothing is merged.
   for (const std::string& replacement : {test::OtherPackageDocument(), std::string(4096, 'x')}) {
-    TemporaryFolder folder;
+    TempFolder folder;
     CopyChangingPlatform platform;
     platform.replacement = replacement;
     PayloadWriter writer(platform);

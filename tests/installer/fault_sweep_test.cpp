@@ -17,13 +17,14 @@
 #include "PackageFixture.h"
 #include "installer/DeviceDescriptionFile.h"
 #include "installer/InstallerRun.h"
+#include "support/TempFolder.h"
 
 namespace installer {
 namespace {
 
 namespace fs = std::filesystem;
 using test::FakePlatform;
-using test::TemporaryFolder;
+using testsupport::TempFolder;
 
 enum class Fault {
   kFailOnce,         // the Nth operation fails (a write puts half its bytes down first)
@@ -131,7 +132,7 @@ using Bytes = std::optional<std::string>;  // nullopt: no file
 Bytes Contents(const std::string& windowsPath) {
   const fs::path local = FakePlatform::Local(windowsPath);
   if (!fs::is_regular_file(local)) return std::nullopt;
-  return test::ReadFile(local);
+  return testsupport::ReadFile(local);
 }
 
 std::string Show(const Bytes& bytes) {
@@ -151,7 +152,7 @@ std::string Show(const Bytes& bytes) {
 // merged. Leftovers of a killed run lie beside them, among them another package's ".tmp".
 // Resources of the other steps are missing, so they report a line without touching a file.
 struct Scenario {
-  TemporaryFolder folder;
+  TempFolder folder;
   FakePlatform disk;
   std::string device = folder.WindowsPath() + "Kelvora\\Device\\";
   // Targets replaced by a plain write, with their new bytes.
@@ -161,7 +162,7 @@ struct Scenario {
 
   Scenario() {
     fs::create_directories(FakePlatform::Local(device));
-    fs::create_directories(folder.path() / "Profiles");
+    fs::create_directories(folder.Path("Profiles"));
     test::RegisterRip(disk, folder.WindowsPath());
     disk.strings[kDeviceFolderStringId] = "Kelvora\\Device\\";
     for (const test::PackageRow& row : test::ReadPackageTable()) {
@@ -181,7 +182,7 @@ struct Scenario {
     Put(merged + ".out", "killed while saving");
     Put(device + "Duravix v3.bmp.partial", "killed while writing");
   }
-  void Put(const std::string& path, const std::string& bytes) { test::WriteFile(FakePlatform::Local(path), bytes); }
+  void Put(const std::string& path, const std::string& bytes) { testsupport::WriteFile(FakePlatform::Local(path), bytes); }
 
   // Every file whose state the checks look at.
   std::map<std::string, Bytes> Snapshot() const {
@@ -295,7 +296,7 @@ void CheckCleanRun(const Scenario& s, const std::map<std::string, Bytes>& before
   for (const std::string& description : {s.merged, s.overwritten}) {
     EXPECT_TRUE(Same(after.at(description + ".bak"), before.at(description))) << description;
   }
-  for (const auto& entry : fs::recursive_directory_iterator(s.folder.path())) {
+  for (const auto& entry : fs::recursive_directory_iterator(s.folder.Path())) {
     const std::string name = entry.path().filename().string();
     for (const std::string suffix : {".partial", ".saving", ".tmp", ".out"}) {
       const bool temporary = name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;

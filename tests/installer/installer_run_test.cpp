@@ -8,6 +8,7 @@
 #include "PackageFixture.h"
 #include "installer/InstallerRun.h"
 #include "installer/RipInstallation.h"
+#include "support/TempFolder.h"
 
 namespace installer {
 namespace {
@@ -15,22 +16,22 @@ namespace {
 namespace fs = std::filesystem;
 using test::FakePlatform;
 using test::PackageRow;
-using test::ReadFile;
-using test::TemporaryFolder;
-using test::WriteFile;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 // A RIP installed in a temporary folder, with its device and Profiles folders.
 struct Rip {
-  TemporaryFolder folder;
+  TempFolder folder;
   FakePlatform platform;
   PayloadWriter writer{platform};
-  fs::path device = folder.path() / "Kelvora" / "Device";
+  fs::path device = folder.Path("Kelvora/Device");
 
   explicit Rip(bool withDeviceFolder = true, bool withProfiles = true) {
     test::LoadPackage(platform);
     test::RegisterRip(platform, folder.WindowsPath());
     if (withDeviceFolder) fs::create_directories(device);
-    if (withProfiles) fs::create_directories(folder.path() / "Profiles");
+    if (withProfiles) fs::create_directories(folder.Path("Profiles"));
   }
   void Run() { RunInstallation(platform, writer); }
   // The local file of a row's target.
@@ -97,7 +98,7 @@ TEST(InstallerRun, NothingHappensWithoutTheRipRecord) {
     rip.Run();
     EXPECT_TRUE(rip.platform.lines.empty());
     EXPECT_TRUE(fs::is_empty(rip.device));
-    EXPECT_TRUE(fs::is_empty(rip.folder.path() / "Profiles"));
+    EXPECT_TRUE(fs::is_empty(rip.folder.Path("Profiles")));
   }
 }
 
@@ -109,14 +110,14 @@ TEST(InstallerRun, InstallPathWithoutBackslashStillWritesIntoTheFolder) {
   rip.Run();
   EXPECT_EQ(rip.platform.lines.size(), 66u);
   EXPECT_TRUE(fs::exists(rip.device / "Duravix v3.bmp"));
-  EXPECT_TRUE(fs::is_directory(rip.folder.path() / "Profiles" / "Duravix v3" / "Ostra CMYK"));
+  EXPECT_TRUE(fs::is_directory(rip.folder.Path("Profiles/Duravix v3/Ostra CMYK")));
 }
 
 TEST(InstallerRun, MissingProfilesFolderFailsEveryProfile) {
   Rip rip(true, false);
   rip.Run();
   ASSERT_EQ(rip.platform.lines.size(), 66u);
-  EXPECT_FALSE(fs::exists(rip.folder.path() / "Profiles"));
+  EXPECT_FALSE(fs::exists(rip.folder.Path("Profiles")));
   int cannotOpen = 0;
   for (const std::string& line : rip.platform.lines) cannotOpen += line.find("error: file cannot opened.") != std::string::npos;
   EXPECT_EQ(cannotOpen, 50);
@@ -221,7 +222,7 @@ TEST(InstallerRun, LeftoversOfAKilledRunAreCleanedAndEveryTargetPutRight) {
   EXPECT_EQ(rip.platform.lines.size(), 66u);
   EXPECT_TRUE(AllSucceeded(rip.platform.lines));
   std::vector<std::string> left;
-  for (const auto& entry : fs::recursive_directory_iterator(rip.folder.path())) {
+  for (const auto& entry : fs::recursive_directory_iterator(rip.folder.Path())) {
     const std::string name = entry.path().filename().string();
     for (const char* suffix : {".partial", ".saving", ".tmp", ".out"}) {
       if (name.size() > std::strlen(suffix) && name.compare(name.size() - std::strlen(suffix), std::string::npos, suffix) == 0) {

@@ -2,17 +2,18 @@
 
 #include "FakePlatform.h"
 #include "installer/PayloadWriter.h"
+#include "support/TempFolder.h"
 
 namespace installer {
 namespace {
 
 using test::FakePlatform;
-using test::ReadFile;
-using test::TemporaryFolder;
-using test::WriteFile;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 struct Fixture {
-  TemporaryFolder folder;
+  TempFolder folder;
   FakePlatform platform;
   PayloadWriter writer{platform};
   std::string target = folder.WindowsPath() + "file.bin";
@@ -69,7 +70,7 @@ TEST(WritePayloadFile, LeftoverOfAKilledRunIsRemovedAndNeverWrittenThrough) {
     SCOPED_TRACE(link ? "link" : "file");
     Fixture f;
     const std::filesystem::path partial = FakePlatform::Local(f.target + ".partial");
-    const std::filesystem::path elsewhere = f.folder.path() / "elsewhere";
+    const std::filesystem::path elsewhere = f.folder.Path("elsewhere");
     WriteFile(elsewhere, "not to be touched");
     if (link) {
       std::filesystem::create_symlink(elsewhere, partial);
@@ -138,7 +139,7 @@ TEST(WritePayloadFile, MissingFolderCannotBeOpenedAndCreatesNothing) {
   const std::string target = f.folder.WindowsPath() + "missing\\file.bin";
   EXPECT_FALSE(f.writer.WritePayloadFile(target, 7));
   EXPECT_EQ(f.platform.lines.at(0), "[01] " + target + " error: file cannot opened.\r\n");
-  EXPECT_FALSE(std::filesystem::exists(f.folder.path() / "missing"));
+  EXPECT_FALSE(std::filesystem::exists(f.folder.Path("missing")));
 }
 
 TEST(WritePayloadFile, EmptyResourceNeverCreatesAFile) {

@@ -7,17 +7,16 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/DeviceSeriesModel.h"
 #include "support/RecordFixtures.h"
+#include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
 
 namespace {
@@ -26,44 +25,11 @@ namespace fs = std::filesystem;
 using deviceseries::DeviceSeriesModel;
 using xmlio::DeviceSeriesIO2;
 using namespace recordtest;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 using Texts = std::array<std::string, xmlio::kLanguageCount>;
-
-// A folder of its own below the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::random_device random;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("dsr-records-" + std::string(test ? test->name() : "test") + "-" + std::to_string(random()));
-    fs::create_directories(path_);
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-void Store(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::string Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Reads the document at `path` into `model`; a failed read fails the test with the reason.
 bool ReadModel(const std::string& path, DeviceSeriesModel& model) {
@@ -414,21 +380,21 @@ bool IsAdded(const std::string& leaf) {
 }
 
 TEST(Documents, FullDocumentRoundTripsByteForByte) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const std::string original = FullDocument();
-  Store(folder.File("original.dsr"), original);
+  WriteFile(folder.Path("original.dsr"), original);
 
   DeviceSeriesModel first;
-  ASSERT_TRUE(ReadModel(folder.File("original.dsr"), first));
-  ASSERT_TRUE(WriteModel(folder.File("first.dsr"), first));
-  const std::string firstBytes = Load(folder.File("first.dsr"));
+  ASSERT_TRUE(ReadModel(folder.Path("original.dsr"), first));
+  ASSERT_TRUE(WriteModel(folder.Path("first.dsr"), first));
+  const std::string firstBytes = ReadFile(folder.Path("first.dsr"));
   // The document is in written form already, so reading and writing gives it back unchanged.
   EXPECT_EQ(firstBytes, original);
 
   DeviceSeriesModel second;
-  ASSERT_TRUE(ReadModel(folder.File("first.dsr"), second));
-  ASSERT_TRUE(WriteModel(folder.File("second.dsr"), second));
-  EXPECT_EQ(Load(folder.File("second.dsr")), firstBytes);
+  ASSERT_TRUE(ReadModel(folder.Path("first.dsr"), second));
+  ASSERT_TRUE(WriteModel(folder.Path("second.dsr"), second));
+  EXPECT_EQ(ReadFile(folder.Path("second.dsr")), firstBytes);
   EXPECT_EQ(ModelText(second), ModelText(first));
 
   // Spot checks of the model read back.
@@ -471,13 +437,13 @@ TEST(Documents, FullDocumentRoundTripsByteForByte) {
 }
 
 TEST(Documents, DeliveredDocumentGainsOnlyTheMissingElements) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const std::string delivered = DeliveredDocument();
   ASSERT_NE(delivered.find("\r\n\t<aModelInfoList>"), std::string::npos);
-  Store(folder.File("delivered.dsr"), delivered);
+  WriteFile(folder.Path("delivered.dsr"), delivered);
 
   DeviceSeriesModel model;
-  ASSERT_TRUE(ReadModel(folder.File("delivered.dsr"), model));
+  ASSERT_TRUE(ReadModel(folder.Path("delivered.dsr"), model));
   EXPECT_EQ(model.aModelInfoList[0].nMinimumHalfCutForce, 1);
   EXPECT_EQ(model.aModelInfoList[0].nMaximumHalfCutForce, 80);
   EXPECT_EQ(model.aMediaInfoList[0].nHalfCutForce, 0);
@@ -487,8 +453,8 @@ TEST(Documents, DeliveredDocumentGainsOnlyTheMissingElements) {
   EXPECT_EQ(model.strFirmwareDownloadURL[6], deviceseries::strDefaultFirmwareURLJapanese);
   EXPECT_EQ(model.strFirmwareDownloadURL[0], deviceseries::strDefaultFirmwareURLOther);
 
-  ASSERT_TRUE(WriteModel(folder.File("written.dsr"), model));
-  const std::string written = Load(folder.File("written.dsr"));
+  ASSERT_TRUE(WriteModel(folder.Path("written.dsr"), model));
+  const std::string written = ReadFile(folder.Path("written.dsr"));
 
   // Every leaf of the delivered document comes back in order and unchanged; what is new is only
   // what delivered documents lack.
@@ -512,41 +478,41 @@ TEST(Documents, DeliveredDocumentGainsOnlyTheMissingElements) {
 
   // Writing it once more changes nothing.
   DeviceSeriesModel again;
-  ASSERT_TRUE(ReadModel(folder.File("written.dsr"), again));
-  ASSERT_TRUE(WriteModel(folder.File("again.dsr"), again));
-  EXPECT_EQ(Load(folder.File("again.dsr")), written);
+  ASSERT_TRUE(ReadModel(folder.Path("written.dsr"), again));
+  ASSERT_TRUE(WriteModel(folder.Path("again.dsr"), again));
+  EXPECT_EQ(ReadFile(folder.Path("again.dsr")), written);
 }
 
 TEST(Documents, TextsInAllLanguagesSurvive) {
-  TemporaryFolder folder;
-  Store(folder.File("languages.dsr"), FullDocument());
+  TempFolder folder;
+  WriteFile(folder.Path("languages.dsr"), FullDocument());
   DeviceSeriesModel model;
-  ASSERT_TRUE(ReadModel(folder.File("languages.dsr"), model));
+  ASSERT_TRUE(ReadModel(folder.Path("languages.dsr"), model));
   for (size_t i = 0; i < kMediaNames.size(); ++i) {
     EXPECT_EQ(model.aMediaInfoList[0].strMediaName[i], kMediaNames[i]) << xmlio::LanguageName(static_cast<int>(i));
   }
-  ASSERT_TRUE(WriteModel(folder.File("written.dsr"), model));
-  const std::string written = Load(folder.File("written.dsr"));
+  ASSERT_TRUE(WriteModel(folder.Path("written.dsr"), model));
+  const std::string written = ReadFile(folder.Path("written.dsr"));
   for (size_t i = 0; i < kMediaNames.size(); ++i) {
     EXPECT_NE(written.find(El(xmlio::LanguageName(static_cast<int>(i)), Escape(kMediaNames[i]))), std::string::npos)
         << kMediaNames[i];
   }
   DeviceSeriesModel again;
-  ASSERT_TRUE(ReadModel(folder.File("written.dsr"), again));
+  ASSERT_TRUE(ReadModel(folder.Path("written.dsr"), again));
   EXPECT_EQ(again.aMediaInfoList[0].strMediaName, kMediaNames);
 }
 
 TEST(Documents, BadRecordFailsTheRead) {
-  TemporaryFolder folder;
+  TempFolder folder;
   std::string document = FullDocument();
   const std::string pattern = "<strPatternFile>fm256.pat</strPatternFile>";
   document.erase(document.find(pattern), pattern.size());
-  Store(folder.File("bad.dsr"), document);
+  WriteFile(folder.Path("bad.dsr"), document);
   DeviceSeriesModel model;
-  DeviceSeriesIO2 io(folder.File("bad.dsr"));
+  DeviceSeriesIO2 io(folder.Path("bad.dsr"));
   EXPECT_FALSE(io.Read(model));
   EXPECT_NE(io.LastError().find("strPatternFile"), std::string::npos) << io.LastError();
-  EXPECT_EQ(Load(folder.File("bad.dsr")), document);
+  EXPECT_EQ(ReadFile(folder.Path("bad.dsr")), document);
 }
 
 // Reads a document held in memory; false when the read raises.
@@ -645,17 +611,17 @@ TEST(Documents, PayloadDocumentsRoundTrip) {
   }
   if (documents.empty()) GTEST_SKIP() << "no payload documents in " << payload.string();
   std::sort(documents.begin(), documents.end());
-  TemporaryFolder folder;
+  TempFolder folder;
   for (const fs::path& document : documents) {
     SCOPED_TRACE(document.string());
     DeviceSeriesModel model;
     if (!ReadModel(document.string(), model)) continue;
     EXPECT_GT(model.aModelInfoList.GetSize(), 0);
-    if (!WriteModel(folder.File("first.dsr"), model)) continue;
+    if (!WriteModel(folder.Path("first.dsr"), model)) continue;
     DeviceSeriesModel again;
-    if (!ReadModel(folder.File("first.dsr"), again)) continue;
-    if (!WriteModel(folder.File("second.dsr"), again)) continue;
-    EXPECT_EQ(Load(folder.File("second.dsr")), Load(folder.File("first.dsr")));
+    if (!ReadModel(folder.Path("first.dsr"), again)) continue;
+    if (!WriteModel(folder.Path("second.dsr"), again)) continue;
+    EXPECT_EQ(ReadFile(folder.Path("second.dsr")), ReadFile(folder.Path("first.dsr")));
     EXPECT_EQ(ModelText(again), ModelText(model));
     // Every leaf of the document comes back in order and unchanged; what is new is only what
     // delivered documents lack. A screenOption (written only for eScreen 8) and bRecommended
@@ -666,12 +632,12 @@ TEST(Documents, PayloadDocumentsRoundTrip) {
     };
     std::vector<std::string> before, kept;
     std::set<std::string> beforePaths;
-    for (std::string& leaf : Leaves(Load(document.string()))) {
+    for (std::string& leaf : Leaves(ReadFile(document.string()))) {
       if (!compared(leaf)) continue;
       beforePaths.insert(leaf.substr(0, leaf.find('=')));
       before.push_back(std::move(leaf));
     }
-    for (std::string& leaf : Leaves(Load(folder.File("first.dsr")))) {
+    for (std::string& leaf : Leaves(ReadFile(folder.Path("first.dsr")))) {
       if (compared(leaf) && !(IsAdded(leaf) && !beforePaths.count(leaf.substr(0, leaf.find('='))))) {
         kept.push_back(std::move(leaf));
       }

@@ -1,7 +1,6 @@
-// A throw-away folder for tests that read and write files, removed with everything in it.
+// A throw-away folder for tests that read and write files, removed with everything in it, and the
+// small file helpers the tests use around it.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,15 +16,31 @@
 
 namespace testsupport {
 
+// The bytes of a file; "" when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes `bytes` to `path`, replacing what was there; throws when that fails.
+inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+inline bool FileExists(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
+}
+
 class TempFolder {
  public:
   TempFolder() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/dsrtest-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) throw std::runtime_error("cannot create a temporary folder");
-    path_ = buffer.data();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    path_ = pattern;
   }
   ~TempFolder() {
     std::error_code ignored;
@@ -37,13 +52,18 @@ class TempFolder {
   const std::string& Path() const { return path_; }
   std::string Path(std::string_view name) const { return path_ + "/" + std::string(name); }
 
+  // The folder as a Windows-style path ending in a backslash, which the installer tests' fake
+  // platform takes as this folder.
+  std::string WindowsPath() const {
+    std::string text = path_;
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text + "\\";
+  }
+
   // Writes `bytes` to the file `name` in the folder and returns its path.
   std::string Write(std::string_view name, std::string_view bytes) const {
-    const std::string path = Path(name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-    return path;
+    WriteFile(Path(name), bytes);
+    return Path(name);
   }
 
   // The names of the entries in the folder, sorted.
@@ -57,16 +77,5 @@ class TempFolder {
  private:
   std::string path_;
 };
-
-// The bytes of a file; "" when it cannot be read.
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline bool FileExists(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::exists(path, ignored);
-}
 
 }  // namespace testsupport
