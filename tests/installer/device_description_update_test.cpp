@@ -1,12 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "DescriptionFixture.h"
 #include "FakePlatform.h"
 #include "deviceseries/DeviceSeriesModel.h"
 #include "deviceseries/MediaMerge.h"
 #include "installer/DeviceDescriptionUpdate.h"
 #include "installer/PayloadWriter.h"
+#include "support/Documents.h"
 #include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
 
@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 using deviceseries::DeviceSeriesModel;
 using deviceseries::MediaInfo;
 using test::FakePlatform;
-using test::InstalledDocument;
-using test::PackageDocument;
+using testsupport::InstalledDocument;
+using testsupport::PackageDocument;
 using testsupport::ReadFile;
 using testsupport::TempFolder;
 using testsupport::WriteFile;
@@ -182,12 +182,12 @@ class CopyChangingPlatform : public FakePlatform {
 
 TEST(UpdateDeviceDescription, StaleCopyHeldOpenByAnotherProgramIsNeverMerged) {
   Update u;
-  WriteFile(u.temporary, test::OtherPackageDocument());
+  WriteFile(u.temporary, testsupport::OtherPackageDocument());
   u.platform.lockedFiles.insert(u.target + ".tmp");
   EXPECT_TRUE(u.Run());
   EXPECT_THAT(u.platform.lines, ::testing::ElementsAre("[01] " + u.target + ".tmp error: file cannot opened.\r\n"));
   EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
-  EXPECT_TRUE(SameBytes(ReadFile(u.temporary), test::OtherPackageDocument()));
+  EXPECT_TRUE(SameBytes(ReadFile(u.temporary), testsupport::OtherPackageDocument()));
   EXPECT_FALSE(fs::exists(u.output));
   EXPECT_FALSE(fs::exists(u.local.string() + ".bak"));
 }
@@ -195,7 +195,7 @@ TEST(UpdateDeviceDescription, StaleCopyHeldOpenByAnotherProgramIsNeverMerged) {
 TEST(UpdateDeviceDescription, CopyThatIsNotThisPackagesBytesIsNotMerged) {
   // Another device description, and bytes that do not even load: either way the copy is not the
   // package's, so nothing is merged.
-  for (const std::string& replacement : {test::OtherPackageDocument(), std::string(4096, 'x')}) {
+  for (const std::string& replacement : {testsupport::OtherPackageDocument(), std::string(4096, 'x')}) {
     TempFolder folder;
     CopyChangingPlatform platform;
     platform.replacement = replacement;

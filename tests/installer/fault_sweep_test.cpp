@@ -12,11 +12,11 @@
 #include <memory>
 #include <optional>
 
-#include "DescriptionFixture.h"
 #include "FakePlatform.h"
 #include "PackageFixture.h"
 #include "installer/DeviceDescriptionFile.h"
 #include "installer/InstallerRun.h"
+#include "support/Documents.h"
 #include "support/TempFolder.h"
 
 namespace installer {
@@ -173,12 +173,12 @@ struct Scenario {
         plain[target] = disk.resources[row.binId];
       }
     }
-    disk.resources[133] = test::PackageDocument();
+    disk.resources[133] = testsupport::PackageDocument();
     Put(device + "Duravix v3.bmp", "the picture of an earlier package");
     Put(overwritten, "a short description of an earlier package");
-    Put(merged, test::InstalledDocument());
+    Put(merged, testsupport::InstalledDocument());
     Put(merged + ".bak", "the backup of an earlier update");
-    Put(merged + ".tmp", test::OtherPackageDocument());
+    Put(merged + ".tmp", testsupport::OtherPackageDocument());
     Put(merged + ".out", "killed while saving");
     Put(device + "Duravix v3.bmp.partial", "killed while writing");
   }
@@ -314,7 +314,7 @@ TEST(FaultSweep, EveryFileOperationFailingLeavesConsistentFilesAndLines) {
     RunInstallation(reference.disk, writer);
     ASSERT_EQ(reference.disk.lines.size(), 66u);
     mergedBytes = Contents(reference.merged).value_or("");
-    ASSERT_NE(mergedBytes, test::InstalledDocument());
+    ASSERT_NE(mergedBytes, testsupport::InstalledDocument());
   }
 
   int64_t faultPoints = 0;

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "DescriptionFixture.h"
 #include "FakePlatform.h"
 #include "PackageFixture.h"
 #include "installer/InstallerRun.h"
 #include "installer/RipInstallation.h"
+#include "support/Documents.h"
 #include "support/TempFolder.h"
 
 namespace installer {
@@ -189,16 +189,16 @@ TEST(InstallerRun, LockedDescriptionGetsAPlainWriteThatFails) {
 TEST(InstallerRun, UpdateOfEveryInstalledDescriptionStillPrints66LinesAndKeepsBackups) {
   Rip rip;
   for (const PackageRow& row : RowsOfKind("device_description")) {
-    rip.platform.resources[row.binId] = test::PackageDocument();
-    WriteFile(rip.Target(row), test::InstalledDocument());
+    rip.platform.resources[row.binId] = testsupport::PackageDocument();
+    WriteFile(rip.Target(row), testsupport::InstalledDocument());
   }
   rip.Run();
   EXPECT_EQ(rip.platform.lines.size(), 66u);
   EXPECT_TRUE(AllSucceeded(rip.platform.lines));
   for (const PackageRow& row : RowsOfKind("device_description")) {
     SCOPED_TRACE(row.text);
-    EXPECT_EQ(ReadFile(rip.Target(row).string() + ".bak"), test::InstalledDocument());
-    EXPECT_NE(ReadFile(rip.Target(row)), test::InstalledDocument());
+    EXPECT_EQ(ReadFile(rip.Target(row).string() + ".bak"), testsupport::InstalledDocument());
+    EXPECT_NE(ReadFile(rip.Target(row)), testsupport::InstalledDocument());
   }
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(rip.device)) {
@@ -212,11 +212,11 @@ TEST(InstallerRun, UpdateOfEveryInstalledDescriptionStillPrints66LinesAndKeepsBa
 TEST(InstallerRun, LeftoversOfAKilledRunAreCleanedAndEveryTargetPutRight) {
   Rip rip;
   const PackageRow description = RowsOfKind("device_description")[1];
-  rip.platform.resources[description.binId] = test::PackageDocument();
-  WriteFile(rip.Target(description), test::InstalledDocument());
+  rip.platform.resources[description.binId] = testsupport::PackageDocument();
+  WriteFile(rip.Target(description), testsupport::InstalledDocument());
   const std::string base = rip.Target(description).string();
   for (const char* suffix : {".tmp", ".out", ".partial", ".bak.partial", ".tmp.partial"}) WriteFile(base + suffix, "killed");
-  WriteFile(base + ".tmp", test::OtherPackageDocument());
+  WriteFile(base + ".tmp", testsupport::OtherPackageDocument());
   WriteFile(rip.device / "Duravix v3.bmp.partial", "killed");
   rip.Run();
   EXPECT_EQ(rip.platform.lines.size(), 66u);
@@ -231,7 +231,7 @@ TEST(InstallerRun, LeftoversOfAKilledRunAreCleanedAndEveryTargetPutRight) {
     }
   }
   EXPECT_THAT(left, ::testing::IsEmpty());
-  EXPECT_EQ(ReadFile(base + ".bak"), test::InstalledDocument());
+  EXPECT_EQ(ReadFile(base + ".bak"), testsupport::InstalledDocument());
 }
 
 TEST(InstallerRun, ReadOnlyFilesStayAsTheyAreWithTheirAttribute) {
@@ -242,11 +242,11 @@ TEST(InstallerRun, ReadOnlyFilesStayAsTheyAreWithTheirAttribute) {
   const PackageRow payload = rows.front();
   const PackageRow shortDescription = RowsOfKind("device_description")[0];
   const PackageRow installedDescription = RowsOfKind("device_description")[1];
-  rip.platform.resources[installedDescription.binId] = test::PackageDocument();
+  rip.platform.resources[installedDescription.binId] = testsupport::PackageDocument();
   const std::pair<PackageRow, std::string> files[] = {
       {payload, "the user's own picture"},
       {shortDescription, "short"},
-      {installedDescription, test::InstalledDocument()},
+      {installedDescription, testsupport::InstalledDocument()},
   };
   for (const auto& [row, bytes] : files) {
     WriteFile(rip.Target(row), bytes);

@@ -15,6 +15,7 @@
 
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/DeviceSeriesModel.h"
+#include "support/Documents.h"
 #include "support/RecordFixtures.h"
 #include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
@@ -25,6 +26,9 @@ namespace fs = std::filesystem;
 using deviceseries::DeviceSeriesModel;
 using xmlio::DeviceSeriesIO2;
 using namespace recordtest;
+using testsupport::CommandSetElement;
+using testsupport::DsrDocument;
+using testsupport::kDeclaration;
 using testsupport::ReadFile;
 using testsupport::TempFolder;
 using testsupport::WriteFile;
@@ -97,12 +101,6 @@ const Texts kMediaNames = {
     "Parlak vinil ğüşİıöç ĞÜŞ",     // Turkish
     "فينيل لامع",                   // Arabic
 };
-
-const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
-std::string Document(const std::string& children) {
-  return kDeclaration + std::string("<DeviceSeries strVersion=\"3.3.0.0\">") + children + "</DeviceSeries>";
-}
 
 std::string InkXml(int index, const char* shortName, const char* longName) {
   return El("InkInfo", El("nInkIndex", std::to_string(index)) + Localized("strLongInkName", longName) +
@@ -187,14 +185,6 @@ std::string Patterns() {
                                El("strPatternFile", "fm256.pat"));
 }
 
-std::string Commands(const std::vector<std::string>& escaped) {
-  const char* const names[] = {"strInitialize", "strPrintHeader", "strPrintTailer", "strCutHeader", "strCutTailer",
-                               "strPageFeed",   "strPageRewind",  "strSheetCut",    "strCancel"};
-  std::string out;
-  for (size_t i = 0; i < 9; ++i) out += El(names[i], i < escaped.size() ? escaped[i] : "");
-  return El("commandSet", out);
-}
-
 Children With(Children children, const std::string& name, const std::string& value) {
   for (auto& child : children) {
     if (child.first == name) child.second = value;
@@ -269,7 +259,7 @@ std::string FullDocument() {
   custom.insert(custom.end() - 2, {"bRecommended", "false"});
   const std::string permissions = Compose("PermissionSet", custom) + Compose("PermissionSet", PermissionSetChildren(2, 1));
 
-  return Document(
+  return DsrDocument(
       El("aModelInfoList", Compose("ModelInfo", ModelInfoChildren()) + Compose("ModelInfo", model2)) +
       El("aInkInfoList", Inks()) + El("aInkConfigInfoList", InkConfigs()) + El("aResolutionInfoList", Resolutions()) +
       El("aModeInfoList", ModeXml(0, lamps) + ModeXml(1, "")) +
@@ -278,7 +268,7 @@ std::string FullDocument() {
                                  TableXml(3, 0, "")) +
              SeparationXml(1, 6, TableXml(0, 3, ""))) +
       El("aVControlPointList", VControlPoints()) + El("aPatternInfoList", Patterns()) +
-      Commands({"\\x1BE", "\\x1B%-12345X@PJL ENTER LANGUAGE=DURAVIX\\x0D\\x0A", "\\x1BE\\x1B%-12345X", "",
+      CommandSetElement({"\\x1BE", "\\x1B%-12345X@PJL ENTER LANGUAGE=DURAVIX\\x0D\\x0A", "\\x1BE\\x1B%-12345X", "",
                 "\\x5C\\x00\\xFF", "\\x0C", "", "\\x1Bk\\x22\\x26\\x27\\x3C\\x3E", "\\x18"}) +
       El("aMediaInfoList",
          MediaXml(kMediaNames, permissions, El("value", "0.125") + El("value", "-0.250")) +
@@ -298,14 +288,14 @@ std::string DeliveredDocumentWrittenBack() {
   Children model = ModelInfoChildren();
   model = With(model, "nMinimumHalfCutForce", "1");
   model = With(model, "nMaximumHalfCutForce", "80");
-  return Document(
+  return DsrDocument(
       El("aModelInfoList", Compose("ModelInfo", model)) + El("aInkInfoList", Inks()) +
       El("aInkConfigInfoList", InkConfigs()) + El("aResolutionInfoList", Resolutions()) +
       El("aModeInfoList", ModeXml(0, "")) +
       El("aSeparationInfoList", SeparationXml(0, 4, TableXml(0, 0, "") + TableXml(1, 3, "") + TableXml(2, 0, "") +
                                                          TableXml(3, 0, ""))) +
       El("aVControlPointList", VControlPoints()) + El("aPatternInfoList", Patterns()) +
-      Commands({"\\x1BE", "", "\\x1BE"}) +
+      CommandSetElement({"\\x1BE", "", "\\x1BE"}) +
       El("aMediaInfoList", MediaXml(kMediaNames,
                                     Compose("PermissionSet", PermissionSetChildren(1, 0)) +
                                         Compose("PermissionSet", PermissionSetChildren(2, 0)),
@@ -343,7 +333,7 @@ std::string DeliveredDocument() {
     if (c == '\n') crlf += "\r\n";
     else crlf.push_back(c);
   }
-  return std::string(kDeclaration) + "\r\n" + crlf;
+  return kDeclaration + "\r\n" + crlf;
 }
 
 // Every leaf of a document as "path=text" and every attribute as "path/@name=value", in document
