@@ -3,22 +3,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "FakePlatform.h"
 
 namespace installer::test {
-
-struct PackageRow {
-  int step;
-  std::string kind;
-  int stringId;
-  std::string text;
-  int binId;
-};
-
-// The rows of resources/payload.csv.
-std::vector<PackageRow> ReadPackageTable();
 
 // The stand-in bytes of resource `binId`.
 std::string PayloadBytes(int binId);

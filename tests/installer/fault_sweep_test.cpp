@@ -17,6 +17,7 @@
 #include "installer/DeviceDescriptionFile.h"
 #include "installer/InstallerRun.h"
 #include "support/Documents.h"
+#include "support/PayloadFiles.h"
 #include "support/TempFolder.h"
 
 namespace installer {
@@ -165,7 +166,7 @@ struct Scenario {
     fs::create_directories(folder.Path("Profiles"));
     test::RegisterRip(disk, folder.WindowsPath());
     disk.strings[kDeviceFolderStringId] = "Kelvora\\Device\\";
-    for (const test::PackageRow& row : test::ReadPackageTable()) {
+    for (const payloadtest::Row& row : payloadtest::ReadPayloadTable()) {
       disk.strings[row.stringId] = row.text;
       const std::string target = (row.text.rfind("Profiles\\", 0) == 0 ? folder.WindowsPath() : device) + row.text;
       if (row.binId == 131 || row.binId == 135 || row.binId == 143 || row.binId == 186 || row.binId == 132) {

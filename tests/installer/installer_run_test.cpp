@@ -8,6 +8,7 @@
 #include "installer/InstallerRun.h"
 #include "installer/RipInstallation.h"
 #include "support/Documents.h"
+#include "support/PayloadFiles.h"
 #include "support/TempFolder.h"
 
 namespace installer {
@@ -15,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FakePlatform;
-using test::PackageRow;
+using payloadtest::Row;
 using testsupport::ReadFile;
 using testsupport::TempFolder;
 using testsupport::WriteFile;
@@ -35,15 +36,15 @@ struct Rip {
   }
   void Run() { RunInstallation(platform, writer); }
   // The local file of a row's target.
-  fs::path Target(const PackageRow& row) const {
+  fs::path Target(const Row& row) const {
     const std::string base = row.text.rfind("Profiles\\", 0) == 0 ? folder.WindowsPath() : folder.WindowsPath() + "Kelvora\\Device\\";
     return FakePlatform::Local(base + row.text);
   }
 };
 
-std::vector<PackageRow> RowsOfKind(const std::string& kind) {
-  std::vector<PackageRow> rows;
-  for (const PackageRow& row : test::ReadPackageTable()) {
+std::vector<Row> RowsOfKind(const std::string& kind) {
+  std::vector<Row> rows;
+  for (const Row& row : payloadtest::ReadPayloadTable()) {
     if (row.kind == kind) rows.push_back(row);
   }
   return rows;
@@ -67,7 +68,7 @@ TEST(InstallerRun, FreshRipGetsEveryFileWithOneLinePerWrite) {
   rip.Run();
   ASSERT_EQ(rip.platform.lines.size(), 66u);
   size_t line = 0;
-  for (const PackageRow& row : test::ReadPackageTable()) {
+  for (const Row& row : payloadtest::ReadPayloadTable()) {
     if (row.kind == "folder") {
       EXPECT_TRUE(fs::is_directory(FakePlatform::Local(rip.folder.WindowsPath() + row.text))) << row.text;
       continue;
@@ -150,7 +151,7 @@ TEST(InstallerRun, InstalledDescriptionIsOverwrittenBelowTheProbeSizeAndUpdatedF
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.size << (c.document ? " document" : " bytes"));
     Rip rip;
-    const PackageRow row = RowsOfKind("device_description").front();
+    const Row row = RowsOfKind("device_description").front();
     std::string installed = c.document ? "<DeviceSeries strVersion=\"3.3.0.0\">" : "";
     installed.resize(c.size - (c.document ? std::string("</DeviceSeries>").size() : 0), ' ');
     if (c.document) installed += "</DeviceSeries>";
@@ -169,7 +170,7 @@ TEST(InstallerRun, InstalledDescriptionIsOverwrittenBelowTheProbeSizeAndUpdatedF
 
 TEST(InstallerRun, LockedDescriptionGetsAPlainWriteThatFails) {
   Rip rip;
-  const PackageRow row = RowsOfKind("device_description").front();
+  const Row row = RowsOfKind("device_description").front();
   const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + row.text;
   WriteFile(FakePlatform::Local(target), std::string(4096, 'u'));
   rip.platform.lockedFiles.insert(target);
@@ -188,14 +189,14 @@ TEST(InstallerRun, LockedDescriptionGetsAPlainWriteThatFails) {
 
 TEST(InstallerRun, UpdateOfEveryInstalledDescriptionStillPrints66LinesAndKeepsBackups) {
   Rip rip;
-  for (const PackageRow& row : RowsOfKind("device_description")) {
+  for (const Row& row : RowsOfKind("device_description")) {
     rip.platform.resources[row.binId] = testsupport::PackageDocument();
     WriteFile(rip.Target(row), testsupport::InstalledDocument());
   }
   rip.Run();
   EXPECT_EQ(rip.platform.lines.size(), 66u);
   EXPECT_TRUE(AllSucceeded(rip.platform.lines));
-  for (const PackageRow& row : RowsOfKind("device_description")) {
+  for (const Row& row : RowsOfKind("device_description")) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(ReadFile(rip.Target(row).string() + ".bak"), testsupport::InstalledDocument());
     EXPECT_NE(ReadFile(rip.Target(row)), testsupport::InstalledDocument());
@@ -211,7 +212,7 @@ TEST(InstallerRun, UpdateOfEveryInstalledDescriptionStillPrints66LinesAndKeepsBa
 
 TEST(InstallerRun, LeftoversOfAKilledRunAreCleanedAndEveryTargetPutRight) {
   Rip rip;
-  const PackageRow description = RowsOfKind("device_description")[1];
+  const Row description = RowsOfKind("device_description")[1];
   rip.platform.resources[description.binId] = testsupport::PackageDocument();
   WriteFile(rip.Target(description), testsupport::InstalledDocument());
   const std::string base = rip.Target(description).string();
@@ -236,14 +237,14 @@ TEST(InstallerRun, LeftoversOfAKilledRunAreCleanedAndEveryTargetPutRight) {
 
 TEST(InstallerRun, ReadOnlyFilesStayAsTheyAreWithTheirAttribute) {
   Rip rip;
-  const std::vector<PackageRow> rows = test::ReadPackageTable();
+  const std::vector<Row> rows = payloadtest::ReadPayloadTable();
   // A payload file, a short description that would be overwritten, and a description that would be
   // updated.
-  const PackageRow payload = rows.front();
-  const PackageRow shortDescription = RowsOfKind("device_description")[0];
-  const PackageRow installedDescription = RowsOfKind("device_description")[1];
+  const Row payload = rows.front();
+  const Row shortDescription = RowsOfKind("device_description")[0];
+  const Row installedDescription = RowsOfKind("device_description")[1];
   rip.platform.resources[installedDescription.binId] = testsupport::PackageDocument();
-  const std::pair<PackageRow, std::string> files[] = {
+  const std::pair<Row, std::string> files[] = {
       {payload, "the user's own picture"},
       {shortDescription, "short"},
       {installedDescription, testsupport::InstalledDocument()},
@@ -272,7 +273,7 @@ TEST(InstallerRun, ShortDescriptionIsOverwrittenOnlyOnceItIsBackedUp) {
   for (const bool backupPossible : {true, false}) {
     SCOPED_TRACE(backupPossible ? "backup written" : "backup refused");
     Rip rip;
-    const PackageRow row = RowsOfKind("device_description").front();
+    const Row row = RowsOfKind("device_description").front();
     WriteFile(rip.Target(row), "a short description");
     const fs::path backup = rip.Target(row).string() + ".bak";
     if (!backupPossible) fs::create_directory(backup);
