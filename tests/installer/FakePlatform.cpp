@@ -1,9 +1,5 @@
 #include "FakePlatform.h"
 
-#include <fstream>
-#include <random>
-#include <sstream>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +8,7 @@
 
 #include "xmlio/Utf16.h"
 
-namespace installer::testing {
+namespace installer::test {
 namespace fs = std::filesystem;
 
 namespace {
@@ -188,35 +184,4 @@ void SetReadOnly(const fs::path& path, bool readOnly) {
                                        fs::perms::others_read);
 }
 
-TemporaryFolder::TemporaryFolder() {
-  std::random_device random;
-  path_ = fs::temp_directory_path() / ("duravix-test-" + std::to_string(random()) + std::to_string(random()));
-  fs::create_directories(path_);
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code error;
-  fs::remove_all(path_, error);
-}
-
-std::string TemporaryFolder::WindowsPath() const {
-  std::string text = path_.string();
-  for (char& c : text) {
-    if (c == '/') c = '\\';
-  }
-  return text + "\\";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-}  // namespace installer::testing
+}  // namespace installer::test

@@ -12,7 +12,7 @@
 
 #include "installer/Platform.h"
 
-namespace installer::testing {
+namespace installer::test {
 
 class FakePlatform : public Platform {
  public:
@@ -64,22 +64,4 @@ class FakePlatform : public Platform {
 // Gives `path` the read-only attribute (mode 444), or takes it away.
 void SetReadOnly(const std::filesystem::path& path, bool readOnly);
 
-// A temporary folder removed with everything in it when the object goes.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  // The folder as a Windows-style installation path ending in a backslash.
-  std::string WindowsPath() const;
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
-
-}  // namespace installer::testing
+}  // namespace installer::test

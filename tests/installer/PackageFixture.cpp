@@ -1,36 +1,15 @@
 #include "PackageFixture.h"
 
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-
 #include "installer/RipInstallation.h"
+#include "support/PayloadFiles.h"
 
-namespace installer::testing {
-
-std::vector<PackageRow> ReadPackageTable() {
-  std::ifstream in(std::string(DURAVIX_SOURCE_DIR) + "/resources/payload.csv");
-  if (!in) throw std::runtime_error("resources/payload.csv not found");
-  std::string line;
-  std::getline(in, line);
-  std::vector<PackageRow> rows;
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    std::vector<std::string> fields;
-    std::stringstream stream(line);
-    for (std::string field; std::getline(stream, field, ',');) fields.push_back(field);
-    if (fields.size() == 5) fields.emplace_back();
-    rows.push_back({std::stoi(fields.at(0)), fields.at(1), std::stoi(fields.at(2)), fields.at(3),
-                    fields.at(4).empty() ? 0 : std::stoi(fields.at(4))});
-  }
-  return rows;
-}
+namespace installer::test {
 
 std::string PayloadBytes(int binId) { return "payload " + std::to_string(binId) + std::string(static_cast<size_t>(binId), '*'); }
 
 void LoadPackage(FakePlatform& platform) {
   platform.strings[13] = "Kelvora\\Device\\";
-  for (const PackageRow& row : ReadPackageTable()) {
+  for (const payloadtest::Row& row : payloadtest::ReadPayloadTable()) {
     platform.strings[row.stringId] = row.text;
     if (row.binId != 0) platform.resources[row.binId] = PayloadBytes(row.binId);
   }
@@ -43,4 +22,4 @@ void RegisterRip(FakePlatform& platform, const std::string& installPath) {
   platform.SetString(RegistryRoot::kLocalMachine, kUserKey, "Model", "Duravix v3");
 }
 
-}  // namespace installer::testing
+}  // namespace installer::test

@@ -3,22 +3,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "FakePlatform.h"
 
-namespace installer::testing {
-
-struct PackageRow {
-  int step;
-  std::string kind;
-  int stringId;
-  std::string text;
-  int binId;
-};
-
-// The rows of resources/payload.csv.
-std::vector<PackageRow> ReadPackageTable();
+namespace installer::test {
 
 // The stand-in bytes of resource `binId`.
 std::string PayloadBytes(int binId);
@@ -29,4 +17,4 @@ void LoadPackage(FakePlatform& platform);
 // Registers a RIP installed at `installPath` under the local machine root.
 void RegisterRip(FakePlatform& platform, const std::string& installPath);
 
-}  // namespace installer::testing
+}  // namespace installer::test

@@ -1,12 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "DescriptionFixture.h"
 #include "FakePlatform.h"
 #include "deviceseries/DeviceSeriesModel.h"
 #include "deviceseries/MediaMerge.h"
 #include "installer/DeviceDescriptionUpdate.h"
 #include "installer/PayloadWriter.h"
+#include "support/Documents.h"
+#include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
 
 namespace installer {
@@ -15,12 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 using deviceseries::DeviceSeriesModel;
 using deviceseries::MediaInfo;
-using testing::FakePlatform;
-using testing::InstalledDocument;
-using testing::PackageDocument;
-using testing::ReadFile;
-using testing::TemporaryFolder;
-using testing::WriteFile;
+using test::FakePlatform;
+using testsupport::InstalledDocument;
+using testsupport::PackageDocument;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 constexpr int kPackageResource = 133;
 
@@ -31,7 +32,7 @@ constexpr int kPackageResource = 133;
 }
 
 struct Update {
-  TemporaryFolder folder;
+  TempFolder folder;
   FakePlatform platform;
   PayloadWriter writer{platform};
   std::string target = folder.WindowsPath() + "Duravix v3.dsr";
@@ -89,9 +90,9 @@ TEST(UpdateDeviceDescription, MergedFileIsWhatTheDocumentFrameSavesForTheMerge) 
   EXPECT_TRUE(u.Run());
   DeviceSeriesModel installed;
   DeviceSeriesModel package;
-  TemporaryFolder scratch;
-  const std::string installedPath = (scratch.path() / "installed.dsr").string();
-  const std::string packagePath = (scratch.path() / "package.dsr").string();
+  TempFolder scratch;
+  const std::string installedPath = scratch.Path("installed.dsr");
+  const std::string packagePath = scratch.Path("package.dsr");
   WriteFile(installedPath, u.installed);
   WriteFile(packagePath, PackageDocument());
   xmlio::DeviceSeriesIO2 installedIo(installedPath);
@@ -99,7 +100,7 @@ TEST(UpdateDeviceDescription, MergedFileIsWhatTheDocumentFrameSavesForTheMerge) 
   ASSERT_TRUE(installedIo.Read(installed));
   ASSERT_TRUE(packageIo.Read(package));
   deviceseries::MergeInstalledMedia(installed, package);
-  const std::string expectedPath = (scratch.path() / "expected.dsr").string();
+  const std::string expectedPath = scratch.Path("expected.dsr");
   xmlio::DeviceSeriesIO2 out(expectedPath);
   ASSERT_TRUE(out.Save(package, out.StampedVersion(packageIo.GetVersionNumber())));
   EXPECT_TRUE(SameBytes(ReadFile(u.local), ReadFile(expectedPath)));
@@ -181,12 +182,12 @@ class CopyChangingPlatform : public FakePlatform {
 
 TEST(UpdateDeviceDescription, StaleCopyHeldOpenByAnotherProgramIsNeverMerged) {
   Update u;
-  WriteFile(u.temporary, testing::OtherPackageDocument());
+  WriteFile(u.temporary, testsupport::OtherPackageDocument());
   u.platform.lockedFiles.insert(u.target + ".tmp");
   EXPECT_TRUE(u.Run());
   EXPECT_THAT(u.platform.lines, ::testing::ElementsAre("[01] " + u.target + ".tmp error: file cannot opened.\r\n"));
   EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
-  EXPECT_TRUE(SameBytes(ReadFile(u.temporary), testing::OtherPackageDocument()));
+  EXPECT_TRUE(SameBytes(ReadFile(u.temporary), testsupport::OtherPackageDocument()));
   EXPECT_FALSE(fs::exists(u.output));
   EXPECT_FALSE(fs::exists(u.local.string() + ".bak"));
 }
@@ -194,8 +195,8 @@ TEST(UpdateDeviceDescription, StaleCopyHeldOpenByAnotherProgramIsNeverMerged) {
 TEST(UpdateDeviceDescription, CopyThatIsNotThisPackagesBytesIsNotMerged) {
   // Another device description, and bytes that do not even load: either way the copy is not the
   // package's, so nothing is merged.
-  for (const std::string& replacement : {testing::OtherPackageDocument(), std::string(4096, 'x')}) {
-    TemporaryFolder folder;
+  for (const std::string& replacement : {testsupport::OtherPackageDocument(), std::string(4096, 'x')}) {
+    TempFolder folder;
     CopyChangingPlatform platform;
     platform.replacement = replacement;
     PayloadWriter writer(platform);
@@ -237,7 +238,7 @@ TEST(UpdateDeviceDescription, EachFailureKeepsTheInstalledFileAndSaysSoOnce) {
   const Case cases[] = {
       {"installed file held open", [](Update& u) { u.platform.lockedFiles.insert(u.target); },
        {"[01] %t error: file cannot opened.\r\n"}, false},
-      {"installed file read-only", [](Update& u) { testing::SetReadOnly(u.local, true); },
+      {"installed file read-only", [](Update& u) { test::SetReadOnly(u.local, true); },
        {"[01] %t error: file cannot opened.\r\n"}, false},
       {"copy cannot be written", [](Update& u) { u.platform.failingWrites.insert(u.target + ".tmp"); },
        {"[01] error: %t.tmp file io failed.\r\n"}, false},

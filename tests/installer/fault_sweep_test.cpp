@@ -12,18 +12,20 @@
 #include <memory>
 #include <optional>
 
-#include "DescriptionFixture.h"
 #include "FakePlatform.h"
 #include "PackageFixture.h"
 #include "installer/DeviceDescriptionFile.h"
 #include "installer/InstallerRun.h"
+#include "support/Documents.h"
+#include "support/PayloadFiles.h"
+#include "support/TempFolder.h"
 
 namespace installer {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakePlatform;
-using testing::TemporaryFolder;
+using test::FakePlatform;
+using testsupport::TempFolder;
 
 enum class Fault {
   kFailOnce,         // the Nth operation fails (a write puts half its bytes down first)
@@ -131,7 +133,7 @@ using Bytes = std::optional<std::string>;  // nullopt: no file
 Bytes Contents(const std::string& windowsPath) {
   const fs::path local = FakePlatform::Local(windowsPath);
   if (!fs::is_regular_file(local)) return std::nullopt;
-  return testing::ReadFile(local);
+  return testsupport::ReadFile(local);
 }
 
 std::string Show(const Bytes& bytes) {
@@ -151,7 +153,7 @@ std::string Show(const Bytes& bytes) {
 // merged. Leftovers of a killed run lie beside them, among them another package's ".tmp".
 // Resources of the other steps are missing, so they report a line without touching a file.
 struct Scenario {
-  TemporaryFolder folder;
+  TempFolder folder;
   FakePlatform disk;
   std::string device = folder.WindowsPath() + "Kelvora\\Device\\";
   // Targets replaced by a plain write, with their new bytes.
@@ -161,27 +163,27 @@ struct Scenario {
 
   Scenario() {
     fs::create_directories(FakePlatform::Local(device));
-    fs::create_directories(folder.path() / "Profiles");
-    testing::RegisterRip(disk, folder.WindowsPath());
+    fs::create_directories(folder.Path("Profiles"));
+    test::RegisterRip(disk, folder.WindowsPath());
     disk.strings[kDeviceFolderStringId] = "Kelvora\\Device\\";
-    for (const testing::PackageRow& row : testing::ReadPackageTable()) {
+    for (const payloadtest::Row& row : payloadtest::ReadPayloadTable()) {
       disk.strings[row.stringId] = row.text;
       const std::string target = (row.text.rfind("Profiles\\", 0) == 0 ? folder.WindowsPath() : device) + row.text;
       if (row.binId == 131 || row.binId == 135 || row.binId == 143 || row.binId == 186 || row.binId == 132) {
-        disk.resources[row.binId] = testing::PayloadBytes(row.binId);
+        disk.resources[row.binId] = test::PayloadBytes(row.binId);
         plain[target] = disk.resources[row.binId];
       }
     }
-    disk.resources[133] = testing::PackageDocument();
+    disk.resources[133] = testsupport::PackageDocument();
     Put(device + "Duravix v3.bmp", "the picture of an earlier package");
     Put(overwritten, "a short description of an earlier package");
-    Put(merged, testing::InstalledDocument());
+    Put(merged, testsupport::InstalledDocument());
     Put(merged + ".bak", "the backup of an earlier update");
-    Put(merged + ".tmp", testing::OtherPackageDocument());
+    Put(merged + ".tmp", testsupport::OtherPackageDocument());
     Put(merged + ".out", "killed while saving");
     Put(device + "Duravix v3.bmp.partial", "killed while writing");
   }
-  void Put(const std::string& path, const std::string& bytes) { testing::WriteFile(FakePlatform::Local(path), bytes); }
+  void Put(const std::string& path, const std::string& bytes) { testsupport::WriteFile(FakePlatform::Local(path), bytes); }
 
   // Every file whose state the checks look at.
   std::map<std::string, Bytes> Snapshot() const {
@@ -295,7 +297,7 @@ void CheckCleanRun(const Scenario& s, const std::map<std::string, Bytes>& before
   for (const std::string& description : {s.merged, s.overwritten}) {
     EXPECT_TRUE(Same(after.at(description + ".bak"), before.at(description))) << description;
   }
-  for (const auto& entry : fs::recursive_directory_iterator(s.folder.path())) {
+  for (const auto& entry : fs::recursive_directory_iterator(s.folder.Path())) {
     const std::string name = entry.path().filename().string();
     for (const std::string suffix : {".partial", ".saving", ".tmp", ".out"}) {
       const bool temporary = name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -313,7 +315,7 @@ TEST(FaultSweep, EveryFileOperationFailingLeavesConsistentFilesAndLines) {
     RunInstallation(reference.disk, writer);
     ASSERT_EQ(reference.disk.lines.size(), 66u);
     mergedBytes = Contents(reference.merged).value_or("");
-    ASSERT_NE(mergedBytes, testing::InstalledDocument());
+    ASSERT_NE(mergedBytes, testsupport::InstalledDocument());
   }
 
   int64_t faultPoints = 0;

@@ -3,46 +3,48 @@
 
 #include <cstring>
 
-#include "DescriptionFixture.h"
 #include "FakePlatform.h"
 #include "PackageFixture.h"
 #include "installer/InstallerRun.h"
 #include "installer/RipInstallation.h"
+#include "support/Documents.h"
+#include "support/PayloadFiles.h"
+#include "support/TempFolder.h"
 
 namespace installer {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakePlatform;
-using testing::PackageRow;
-using testing::ReadFile;
-using testing::TemporaryFolder;
-using testing::WriteFile;
+using test::FakePlatform;
+using payloadtest::Row;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 // A RIP installed in a temporary folder, with its device and Profiles folders.
 struct Rip {
-  TemporaryFolder folder;
+  TempFolder folder;
   FakePlatform platform;
   PayloadWriter writer{platform};
-  fs::path device = folder.path() / "Kelvora" / "Device";
+  fs::path device = folder.Path("Kelvora/Device");
 
   explicit Rip(bool withDeviceFolder = true, bool withProfiles = true) {
-    testing::LoadPackage(platform);
-    testing::RegisterRip(platform, folder.WindowsPath());
+    test::LoadPackage(platform);
+    test::RegisterRip(platform, folder.WindowsPath());
     if (withDeviceFolder) fs::create_directories(device);
-    if (withProfiles) fs::create_directories(folder.path() / "Profiles");
+    if (withProfiles) fs::create_directories(folder.Path("Profiles"));
   }
   void Run() { RunInstallation(platform, writer); }
   // The local file of a row's target.
-  fs::path Target(const PackageRow& row) const {
+  fs::path Target(const Row& row) const {
     const std::string base = row.text.rfind("Profiles\\", 0) == 0 ? folder.WindowsPath() : folder.WindowsPath() + "Kelvora\\Device\\";
     return FakePlatform::Local(base + row.text);
   }
 };
 
-std::vector<PackageRow> RowsOfKind(const std::string& kind) {
-  std::vector<PackageRow> rows;
-  for (const PackageRow& row : testing::ReadPackageTable()) {
+std::vector<Row> RowsOfKind(const std::string& kind) {
+  std::vector<Row> rows;
+  for (const Row& row : payloadtest::ReadPayloadTable()) {
     if (row.kind == kind) rows.push_back(row);
   }
   return rows;
@@ -66,13 +68,13 @@ TEST(InstallerRun, FreshRipGetsEveryFileWithOneLinePerWrite) {
   rip.Run();
   ASSERT_EQ(rip.platform.lines.size(), 66u);
   size_t line = 0;
-  for (const PackageRow& row : testing::ReadPackageTable()) {
+  for (const Row& row : payloadtest::ReadPayloadTable()) {
     if (row.kind == "folder") {
       EXPECT_TRUE(fs::is_directory(FakePlatform::Local(rip.folder.WindowsPath() + row.text))) << row.text;
       continue;
     }
     const fs::path target = rip.Target(row);
-    EXPECT_EQ(ReadFile(target), testing::PayloadBytes(row.binId)) << row.text;
+    EXPECT_EQ(ReadFile(target), test::PayloadBytes(row.binId)) << row.text;
     const std::string expected = "[" + (line < 9 ? "0" + std::to_string(line + 1) : std::to_string(line + 1)) + "] ";
     EXPECT_EQ(rip.platform.lines[line].substr(0, expected.size()), expected);
     EXPECT_NE(rip.platform.lines[line].find("successfly updated!\r\n"), std::string::npos) << rip.platform.lines[line];
@@ -97,7 +99,7 @@ TEST(InstallerRun, NothingHappensWithoutTheRipRecord) {
     rip.Run();
     EXPECT_TRUE(rip.platform.lines.empty());
     EXPECT_TRUE(fs::is_empty(rip.device));
-    EXPECT_TRUE(fs::is_empty(rip.folder.path() / "Profiles"));
+    EXPECT_TRUE(fs::is_empty(rip.folder.Path("Profiles")));
   }
 }
 
@@ -105,18 +107,18 @@ TEST(InstallerRun, InstallPathWithoutBackslashStillWritesIntoTheFolder) {
   Rip rip;
   std::string path = rip.folder.WindowsPath();
   path.pop_back();
-  testing::RegisterRip(rip.platform, path);
+  test::RegisterRip(rip.platform, path);
   rip.Run();
   EXPECT_EQ(rip.platform.lines.size(), 66u);
   EXPECT_TRUE(fs::exists(rip.device / "Duravix v3.bmp"));
-  EXPECT_TRUE(fs::is_directory(rip.folder.path() / "Profiles" / "Duravix v3" / "Ostra CMYK"));
+  EXPECT_TRUE(fs::is_directory(rip.folder.Path("Profiles/Duravix v3/Ostra CMYK")));
 }
 
 TEST(InstallerRun, MissingProfilesFolderFailsEveryProfile) {
   Rip rip(true, false);
   rip.Run();
   ASSERT_EQ(rip.platform.lines.size(), 66u);
-  EXPECT_FALSE(fs::exists(rip.folder.path() / "Profiles"));
+  EXPECT_FALSE(fs::exists(rip.folder.Path("Profiles")));
   int cannotOpen = 0;
   for (const std::string& line : rip.platform.lines) cannotOpen += line.find("error: file cannot opened.") != std::string::npos;
   EXPECT_EQ(cannotOpen, 50);
@@ -149,18 +151,18 @@ TEST(InstallerRun, InstalledDescriptionIsOverwrittenBelowTheProbeSizeAndUpdatedF
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.size << (c.document ? " document" : " bytes"));
     Rip rip;
-    const PackageRow row = RowsOfKind("device_description").front();
+    const Row row = RowsOfKind("device_description").front();
     std::string installed = c.document ? "<DeviceSeries strVersion=\"3.3.0.0\">" : "";
     installed.resize(c.size - (c.document ? std::string("</DeviceSeries>").size() : 0), ' ');
     if (c.document) installed += "</DeviceSeries>";
     ASSERT_EQ(installed.size(), c.size);
     WriteFile(rip.Target(row), installed);
     rip.Run();
-    EXPECT_EQ(ReadFile(rip.Target(row)), c.replaced ? testing::PayloadBytes(row.binId) : installed);
+    EXPECT_EQ(ReadFile(rip.Target(row)), c.replaced ? test::PayloadBytes(row.binId) : installed);
     ASSERT_EQ(rip.platform.lines.size(), 66u);
     const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + row.text;
     EXPECT_EQ(rip.platform.lines[61], "[62] " + target +
-                                          (c.replaced ? " ( " + std::to_string(testing::PayloadBytes(row.binId).size()) +
+                                          (c.replaced ? " ( " + std::to_string(test::PayloadBytes(row.binId).size()) +
                                                             " Bytes ) successfly updated!\r\n"
                                                       : " error: installed device description cannot be read, left unchanged.\r\n"));
   }
@@ -168,7 +170,7 @@ TEST(InstallerRun, InstalledDescriptionIsOverwrittenBelowTheProbeSizeAndUpdatedF
 
 TEST(InstallerRun, LockedDescriptionGetsAPlainWriteThatFails) {
   Rip rip;
-  const PackageRow row = RowsOfKind("device_description").front();
+  const Row row = RowsOfKind("device_description").front();
   const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + row.text;
   WriteFile(FakePlatform::Local(target), std::string(4096, 'u'));
   rip.platform.lockedFiles.insert(target);
@@ -187,17 +189,17 @@ TEST(InstallerRun, LockedDescriptionGetsAPlainWriteThatFails) {
 
 TEST(InstallerRun, UpdateOfEveryInstalledDescriptionStillPrints66LinesAndKeepsBackups) {
   Rip rip;
-  for (const PackageRow& row : RowsOfKind("device_description")) {
-    rip.platform.resources[row.binId] = testing::PackageDocument();
-    WriteFile(rip.Target(row), testing::InstalledDocument());
+  for (const Row& row : RowsOfKind("device_description")) {
+    rip.platform.resources[row.binId] = testsupport::PackageDocument();
+    WriteFile(rip.Target(row), testsupport::InstalledDocument());
   }
   rip.Run();
   EXPECT_EQ(rip.platform.lines.size(), 66u);
   EXPECT_TRUE(AllSucceeded(rip.platform.lines));
-  for (const PackageRow& row : RowsOfKind("device_description")) {
+  for (const Row& row : RowsOfKind("device_description")) {
     SCOPED_TRACE(row.text);
-    EXPECT_EQ(ReadFile(rip.Target(row).string() + ".bak"), testing::InstalledDocument());
-    EXPECT_NE(ReadFile(rip.Target(row)), testing::InstalledDocument());
+    EXPECT_EQ(ReadFile(rip.Target(row).string() + ".bak"), testsupport::InstalledDocument());
+    EXPECT_NE(ReadFile(rip.Target(row)), testsupport::InstalledDocument());
   }
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(rip.device)) {
@@ -210,18 +212,18 @@ TEST(InstallerRun, UpdateOfEveryInstalledDescriptionStillPrints66LinesAndKeepsBa
 
 TEST(InstallerRun, LeftoversOfAKilledRunAreCleanedAndEveryTargetPutRight) {
   Rip rip;
-  const PackageRow description = RowsOfKind("device_description")[1];
-  rip.platform.resources[description.binId] = testing::PackageDocument();
-  WriteFile(rip.Target(description), testing::InstalledDocument());
+  const Row description = RowsOfKind("device_description")[1];
+  rip.platform.resources[description.binId] = testsupport::PackageDocument();
+  WriteFile(rip.Target(description), testsupport::InstalledDocument());
   const std::string base = rip.Target(description).string();
   for (const char* suffix : {".tmp", ".out", ".partial", ".bak.partial", ".tmp.partial"}) WriteFile(base + suffix, "killed");
-  WriteFile(base + ".tmp", testing::OtherPackageDocument());
+  WriteFile(base + ".tmp", testsupport::OtherPackageDocument());
   WriteFile(rip.device / "Duravix v3.bmp.partial", "killed");
   rip.Run();
   EXPECT_EQ(rip.platform.lines.size(), 66u);
   EXPECT_TRUE(AllSucceeded(rip.platform.lines));
   std::vector<std::string> left;
-  for (const auto& entry : fs::recursive_directory_iterator(rip.folder.path())) {
+  for (const auto& entry : fs::recursive_directory_iterator(rip.folder.Path())) {
     const std::string name = entry.path().filename().string();
     for (const char* suffix : {".partial", ".saving", ".tmp", ".out"}) {
       if (name.size() > std::strlen(suffix) && name.compare(name.size() - std::strlen(suffix), std::string::npos, suffix) == 0) {
@@ -230,26 +232,26 @@ TEST(InstallerRun, LeftoversOfAKilledRunAreCleanedAndEveryTargetPutRight) {
     }
   }
   EXPECT_THAT(left, ::testing::IsEmpty());
-  EXPECT_EQ(ReadFile(base + ".bak"), testing::InstalledDocument());
+  EXPECT_EQ(ReadFile(base + ".bak"), testsupport::InstalledDocument());
 }
 
 TEST(InstallerRun, ReadOnlyFilesStayAsTheyAreWithTheirAttribute) {
   Rip rip;
-  const std::vector<PackageRow> rows = testing::ReadPackageTable();
+  const std::vector<Row> rows = payloadtest::ReadPayloadTable();
   // A payload file, a short description that would be overwritten, and a description that would be
   // updated.
-  const PackageRow payload = rows.front();
-  const PackageRow shortDescription = RowsOfKind("device_description")[0];
-  const PackageRow installedDescription = RowsOfKind("device_description")[1];
-  rip.platform.resources[installedDescription.binId] = testing::PackageDocument();
-  const std::pair<PackageRow, std::string> files[] = {
+  const Row payload = rows.front();
+  const Row shortDescription = RowsOfKind("device_description")[0];
+  const Row installedDescription = RowsOfKind("device_description")[1];
+  rip.platform.resources[installedDescription.binId] = testsupport::PackageDocument();
+  const std::pair<Row, std::string> files[] = {
       {payload, "the user's own picture"},
       {shortDescription, "short"},
-      {installedDescription, testing::InstalledDocument()},
+      {installedDescription, testsupport::InstalledDocument()},
   };
   for (const auto& [row, bytes] : files) {
     WriteFile(rip.Target(row), bytes);
-    testing::SetReadOnly(rip.Target(row), true);
+    test::SetReadOnly(rip.Target(row), true);
   }
   rip.Run();
   ASSERT_EQ(rip.platform.lines.size(), 66u);
@@ -271,7 +273,7 @@ TEST(InstallerRun, ShortDescriptionIsOverwrittenOnlyOnceItIsBackedUp) {
   for (const bool backupPossible : {true, false}) {
     SCOPED_TRACE(backupPossible ? "backup written" : "backup refused");
     Rip rip;
-    const PackageRow row = RowsOfKind("device_description").front();
+    const Row row = RowsOfKind("device_description").front();
     WriteFile(rip.Target(row), "a short description");
     const fs::path backup = rip.Target(row).string() + ".bak";
     if (!backupPossible) fs::create_directory(backup);
@@ -279,7 +281,7 @@ TEST(InstallerRun, ShortDescriptionIsOverwrittenOnlyOnceItIsBackedUp) {
     ASSERT_EQ(rip.platform.lines.size(), 66u);
     const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + row.text;
     if (backupPossible) {
-      EXPECT_EQ(ReadFile(rip.Target(row)), testing::PayloadBytes(row.binId));
+      EXPECT_EQ(ReadFile(rip.Target(row)), test::PayloadBytes(row.binId));
       EXPECT_EQ(ReadFile(backup), "a short description");
       EXPECT_TRUE(AllSucceeded(rip.platform.lines));
     } else {

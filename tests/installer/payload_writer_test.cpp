@@ -2,17 +2,18 @@
 
 #include "FakePlatform.h"
 #include "installer/PayloadWriter.h"
+#include "support/TempFolder.h"
 
 namespace installer {
 namespace {
 
-using testing::FakePlatform;
-using testing::ReadFile;
-using testing::TemporaryFolder;
-using testing::WriteFile;
+using test::FakePlatform;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 struct Fixture {
-  TemporaryFolder folder;
+  TempFolder folder;
   FakePlatform platform;
   PayloadWriter writer{platform};
   std::string target = folder.WindowsPath() + "file.bin";
@@ -48,7 +49,7 @@ TEST(WritePayloadFile, EachOutcomeReportsItsLineAndKeepsThePreviousFileUnlessWri
     WriteFile(FakePlatform::Local(f.target), "previous");
     if (c.setup == Setup::kLocked) f.platform.lockedFiles.insert(f.target);
     if (c.setup == Setup::kFailingWrite) f.platform.failingWrites.insert(f.target);
-    if (c.setup == Setup::kReadOnly) testing::SetReadOnly(FakePlatform::Local(f.target), true);
+    if (c.setup == Setup::kReadOnly) test::SetReadOnly(FakePlatform::Local(f.target), true);
 
     EXPECT_EQ(f.writer.WritePayloadFile(f.target, c.resource), c.result);
 
@@ -69,7 +70,7 @@ TEST(WritePayloadFile, LeftoverOfAKilledRunIsRemovedAndNeverWrittenThrough) {
     SCOPED_TRACE(link ? "link" : "file");
     Fixture f;
     const std::filesystem::path partial = FakePlatform::Local(f.target + ".partial");
-    const std::filesystem::path elsewhere = f.folder.path() / "elsewhere";
+    const std::filesystem::path elsewhere = f.folder.Path("elsewhere");
     WriteFile(elsewhere, "not to be touched");
     if (link) {
       std::filesystem::create_symlink(elsewhere, partial);
@@ -100,7 +101,7 @@ TEST(WritePayloadFile, BackupHoldsTheReplacedBytesAndItsFailureKeepsTheTarget) {
       {"backup is read-only", true,
        [](Fixture&, const std::string& backup) {
          WriteFile(FakePlatform::Local(backup), "older backup");
-         testing::SetReadOnly(FakePlatform::Local(backup), true);
+         test::SetReadOnly(FakePlatform::Local(backup), true);
        },
        "[01] %s error: backup cannot be written, left unchanged.\r\n", "older backup"},
       {"disk full while backing up", true,
@@ -138,7 +139,7 @@ TEST(WritePayloadFile, MissingFolderCannotBeOpenedAndCreatesNothing) {
   const std::string target = f.folder.WindowsPath() + "missing\\file.bin";
   EXPECT_FALSE(f.writer.WritePayloadFile(target, 7));
   EXPECT_EQ(f.platform.lines.at(0), "[01] " + target + " error: file cannot opened.\r\n");
-  EXPECT_FALSE(std::filesystem::exists(f.folder.path() / "missing"));
+  EXPECT_FALSE(std::filesystem::exists(f.folder.Path("missing")));
 }
 
 TEST(WritePayloadFile, EmptyResourceNeverCreatesAFile) {

@@ -6,7 +6,7 @@
 namespace installer {
 namespace {
 
-using testing::FakePlatform;
+using test::FakePlatform;
 
 constexpr uint32_t kDword = 4;
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "deviceseries/DeviceSeriesModel.h"
-#include "model/Documents.h"
+#include "support/Documents.h"
+#include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
-#include "xmlio/TempFolder.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/DeviceSeriesModel.h"
-#include "model/Documents.h"
+#include "support/Documents.h"
+#include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
-#include "xmlio/TempFolder.h"
 
 namespace {
 

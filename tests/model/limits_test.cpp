@@ -10,9 +10,9 @@
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/Limits.h"
 #include "deviceseries/MediaMerge.h"
-#include "model/HostileDocuments.h"
+#include "support/HostileDocuments.h"
+#include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
-#include "xmlio/TempFolder.h"
 
 namespace deviceseries {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "deviceseries/DeviceSeriesModel.h"
-#include "model/MalformedDocuments.h"
+#include "support/MalformedDocuments.h"
+#include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
-#include "xmlio/TempFolder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "PayloadFiles.h"
+#include "support/PayloadFiles.h"
 
 namespace payloadtest {
 namespace {

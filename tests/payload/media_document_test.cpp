@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "PayloadFiles.h"
+#include "support/PayloadFiles.h"
 
 namespace payloadtest {
 namespace {

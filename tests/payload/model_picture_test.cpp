@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "PayloadFiles.h"
+#include "support/PayloadFiles.h"
 
 namespace payloadtest {
 namespace {

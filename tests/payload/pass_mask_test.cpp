@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "PayloadFiles.h"
+#include "support/PayloadFiles.h"
 
 namespace payloadtest {
 namespace {

@@ -6,7 +6,7 @@
 #include <regex>
 #include <set>
 
-#include "PayloadFiles.h"
+#include "support/PayloadFiles.h"
 
 namespace payloadtest {
 namespace {

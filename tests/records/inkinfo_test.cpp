@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "deviceseries/InkInfo.h"
-#include "record_test_support.h"
+#include "support/RecordFixtures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "deviceseries/InkVolumeInfo.h"
-#include "record_test_support.h"
+#include "support/RecordFixtures.h"
 
 namespace {
 

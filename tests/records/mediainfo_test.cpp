@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "deviceseries/MediaInfo.h"
-#include "record_test_support.h"
+#include "support/RecordFixtures.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "deviceseries/ModeInfo.h"
-#include "record_test_support.h"
+#include "support/RecordFixtures.h"
 
 namespace {
 

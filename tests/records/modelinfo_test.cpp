@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "deviceseries/ModelInfo.h"
-#include "record_test_support.h"
+#include "support/RecordFixtures.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "deviceseries/QualityInfo.h"
-#include "record_test_support.h"
+#include "support/RecordFixtures.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "deviceseries/ResolutionInfo.h"
-#include "record_test_support.h"
+#include "support/RecordFixtures.h"
 
 namespace {
 

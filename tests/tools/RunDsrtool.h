@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "xmlio/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace dsrtooltest {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "model/HostileDocuments.h"
+#include "support/HostileDocuments.h"
+#include "support/TempFolder.h"
 #include "tools/RunDsrtool.h"
-#include "xmlio/TempFolder.h"
 
 namespace {
 

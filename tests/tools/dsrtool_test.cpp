@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "deviceseries/DeviceSeriesModel.h"
-#include "model/Documents.h"
-#include "model/MalformedDocuments.h"
+#include "support/Documents.h"
+#include "support/MalformedDocuments.h"
+#include "support/TempFolder.h"
 #include "tools/RunDsrtool.h"
 #include "xmlio/DeviceSeriesIO.h"
-#include "xmlio/TempFolder.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
 #include "xmlio/Dom.h"
 #include "xmlio/ElementValues.h"
-#include "xmlio/TempFolder.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "deviceseries/DeviceSeriesModel.h"
-#include "model/Documents.h"
+#include "support/Documents.h"
+#include "support/TempFolder.h"
 #include "xmlio/CommonIO.h"
 #include "xmlio/DeviceSeriesIO.h"
-#include "xmlio/TempFolder.h"
 
 namespace {
 

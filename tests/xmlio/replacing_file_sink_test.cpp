@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "deviceseries/DeviceSeriesModel.h"
-#include "model/Documents.h"
+#include "support/Documents.h"
+#include "support/SmallDisk.h"
+#include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
 #include "xmlio/ReplacingFileSink.h"
-#include "xmlio/SmallDisk.h"
-#include "xmlio/TempFolder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/Documents.h"
+#include "support/Documents.h"
 
 namespace testsupport {
 

@@ -1,10 +1,17 @@
-// Small device description documents built from inline pieces, shared by the model, frame and
-// dsrtool tests.
+// Small device description documents for the tests: built from inline pieces (valid, odd and
+// broken ones), and saved from a model through the frame.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "deviceseries/DeviceSeriesModel.h"
+#include "support/TempFolder.h"
+#include "xmlio/DeviceSeriesIO.h"
 
 namespace testsupport {
 
@@ -28,10 +35,12 @@ inline std::string CommandSetElement(const std::vector<std::string>& texts = {},
   return out + "</commandSet>";
 }
 
+inline const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
 // A whole document with the given root children.
 inline std::string DsrDocument(std::string_view children, std::string_view version = "3.3.0.0") {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DeviceSeries strVersion=\"" + std::string(version) + "\">" +
-         std::string(children) + "</DeviceSeries>";
+  return kDeclaration + "<DeviceSeries strVersion=\"" + std::string(version) + "\">" + std::string(children) +
+         "</DeviceSeries>";
 }
 
 // The ten required children: the eight lists, the command set and the media list holding `media`.
@@ -149,6 +158,73 @@ inline std::vector<BadDocument> BadDocuments() {
       {"empty file", "", ":1:1: no element found"},
       {"truncated file", MinimalDocument().substr(0, 150), ":1:149: unclosed token"},
   };
+}
+
+// A medium of a saved document: its names, repeated over the thirteen languages, whether it is
+// shown, and the calibration entries of its one permission set.
+struct SavedMedium {
+  std::vector<std::string> names;
+  bool visible;
+  int32_t calibrationEntries;
+};
+
+// A document saved from a model through the frame, byte for byte as the writer gives it: one
+// separation, index 1, of `inks` input channels, and `media`, each with one permission set of that
+// separation.
+inline std::string SavedDocument(int32_t inks, const std::vector<SavedMedium>& media, const std::string& version) {
+  deviceseries::DeviceSeriesModel model;
+  deviceseries::SeparationInfo separation;
+  separation.nSeparationIndex = 1;
+  for (int32_t ink = 0; ink < inks; ++ink) separation.anInputChannelInkIndexList.Append(ink);
+  model.aSeparationInfoList.Append(separation);
+  for (const SavedMedium& saved : media) {
+    deviceseries::MediaInfo medium;
+    for (size_t language = 0; language < 13; ++language) {
+      medium.strMediaName[language] = saved.names[language % saved.names.size()];
+    }
+    medium.bVisibleMedia = saved.visible;
+    deviceseries::PermissionSet permission;
+    permission.nSeparationIndex = 1;
+    for (int32_t i = 0; i < saved.calibrationEntries; ++i) permission.aCalibrationInfoList.Append(deviceseries::CalibrationInfo{});
+    medium.aPermissionSetList.Append(permission);
+    model.aMediaInfoList.Append(medium);
+  }
+  TempFolder folder;
+  xmlio::DeviceSeriesIO2 io(folder.Path("doc.dsr"));
+  EXPECT_TRUE(io.Save(model, version)) << io.LastError();
+  return ReadFile(folder.Path("doc.dsr"));
+}
+
+// The documents of the installer's update: a package's, the user's installed one with media of
+// their own, and another package's that an earlier run may have left behind. Saving goes through
+// the real disk with a flush; the documents never change, so once is enough.
+
+// A package with four input channels and two media, version 3.3.1.0.
+inline const std::string& PackageDocument() {
+  static const std::string document =
+      SavedDocument(4, {{{"Glossy Vinyl"}, true, 4}, {{"Poster Paper"}, true, 4}}, "3.3.1.0");
+  return document;
+}
+
+// The user's installed document (version 3.2.0.0, six input channels): it has hidden one of the
+// package's media and added two of their own, one with six calibration entries.
+inline const std::string& InstalledDocument() {
+  static const std::string document = SavedDocument(6,
+                                                    {{{"Glossy Vinyl"}, false, 6},
+                                                     {{"マイ・キャンバス", "我的画布", "قماشي", "Мой холст"}, true, 6},
+                                                     {{"Shop Window Film"}, false, 3}},
+                                                    "3.2.0.0");
+  return document;
+}
+
+// Another package's document, with twenty media of its own, none of them the user's.
+inline const std::string& OtherPackageDocument() {
+  static const std::string document = [] {
+    std::vector<SavedMedium> media;
+    for (int medium = 0; medium < 20; ++medium) media.push_back({{"Other Package Medium " + std::to_string(medium)}, true, 4});
+    return SavedDocument(4, media, "3.3.0.0");
+  }();
+  return document;
 }
 
 }  // namespace testsupport

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/Documents.h"
+#include "support/Documents.h"
 
 namespace testsupport {
 

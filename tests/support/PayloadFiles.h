@@ -1,5 +1,5 @@
-// Access to the committed payload package in resources/ for the payload tests: the table, the
-// files it names, and small helpers for reading the XML documents with pugixml.
+// Access to the committed payload package in resources/ for the payload and installer tests: the
+// table, the files it names, and small helpers for reading the XML documents with pugixml.
 #pragma once
 
 #include <pugixml.hpp>
@@ -23,7 +23,7 @@ namespace payloadtest {
 namespace fs = std::filesystem;
 
 // The committed resources/ folder.
-inline fs::path ResourcesDir() { return fs::path(DURAVIX_RESOURCES_DIR); }
+inline fs::path ResourcesDir() { return fs::path(DURAVIX_SOURCE_DIR) / "resources"; }
 
 // Whole file as bytes; throws when it cannot be read.
 inline std::string ReadFile(const fs::path& path) {

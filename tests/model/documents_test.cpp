@@ -7,17 +7,17 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/DeviceSeriesModel.h"
-#include "record_test_support.h"
+#include "support/Documents.h"
+#include "support/RecordFixtures.h"
+#include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
 
 namespace {
@@ -26,44 +26,14 @@ namespace fs = std::filesystem;
 using deviceseries::DeviceSeriesModel;
 using xmlio::DeviceSeriesIO2;
 using namespace recordtest;
+using testsupport::CommandSetElement;
+using testsupport::DsrDocument;
+using testsupport::kDeclaration;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 using Texts = std::array<std::string, xmlio::kLanguageCount>;
-
-// A folder of its own below the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::random_device random;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("dsr-records-" + std::string(test ? test->name() : "test") + "-" + std::to_string(random()));
-    fs::create_directories(path_);
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-void Store(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::string Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // Reads the document at `path` into `model`; a failed read fails the test with the reason.
 bool ReadModel(const std::string& path, DeviceSeriesModel& model) {
@@ -131,12 +101,6 @@ const Texts kMediaNames = {
     "Parlak vinil ğüşİıöç ĞÜŞ",     // Turkish
     "فينيل لامع",                   // Arabic
 };
-
-const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
-std::string Document(const std::string& children) {
-  return kDeclaration + std::string("<DeviceSeries strVersion=\"3.3.0.0\">") + children + "</DeviceSeries>";
-}
 
 std::string InkXml(int index, const char* shortName, const char* longName) {
   return El("InkInfo", El("nInkIndex", std::to_string(index)) + Localized("strLongInkName", longName) +
@@ -221,14 +185,6 @@ std::string Patterns() {
                                El("strPatternFile", "fm256.pat"));
 }
 
-std::string Commands(const std::vector<std::string>& escaped) {
-  const char* const names[] = {"strInitialize", "strPrintHeader", "strPrintTailer", "strCutHeader", "strCutTailer",
-                               "strPageFeed",   "strPageRewind",  "strSheetCut",    "strCancel"};
-  std::string out;
-  for (size_t i = 0; i < 9; ++i) out += El(names[i], i < escaped.size() ? escaped[i] : "");
-  return El("commandSet", out);
-}
-
 Children With(Children children, const std::string& name, const std::string& value) {
   for (auto& child : children) {
     if (child.first == name) child.second = value;
@@ -303,7 +259,7 @@ std::string FullDocument() {
   custom.insert(custom.end() - 2, {"bRecommended", "false"});
   const std::string permissions = Compose("PermissionSet", custom) + Compose("PermissionSet", PermissionSetChildren(2, 1));
 
-  return Document(
+  return DsrDocument(
       El("aModelInfoList", Compose("ModelInfo", ModelInfoChildren()) + Compose("ModelInfo", model2)) +
       El("aInkInfoList", Inks()) + El("aInkConfigInfoList", InkConfigs()) + El("aResolutionInfoList", Resolutions()) +
       El("aModeInfoList", ModeXml(0, lamps) + ModeXml(1, "")) +
@@ -312,7 +268,7 @@ std::string FullDocument() {
                                  TableXml(3, 0, "")) +
              SeparationXml(1, 6, TableXml(0, 3, ""))) +
       El("aVControlPointList", VControlPoints()) + El("aPatternInfoList", Patterns()) +
-      Commands({"\\x1BE", "\\x1B%-12345X@PJL ENTER LANGUAGE=DURAVIX\\x0D\\x0A", "\\x1BE\\x1B%-12345X", "",
+      CommandSetElement({"\\x1BE", "\\x1B%-12345X@PJL ENTER LANGUAGE=DURAVIX\\x0D\\x0A", "\\x1BE\\x1B%-12345X", "",
                 "\\x5C\\x00\\xFF", "\\x0C", "", "\\x1Bk\\x22\\x26\\x27\\x3C\\x3E", "\\x18"}) +
       El("aMediaInfoList",
          MediaXml(kMediaNames, permissions, El("value", "0.125") + El("value", "-0.250")) +
@@ -332,14 +288,14 @@ std::string DeliveredDocumentWrittenBack() {
   Children model = ModelInfoChildren();
   model = With(model, "nMinimumHalfCutForce", "1");
   model = With(model, "nMaximumHalfCutForce", "80");
-  return Document(
+  return DsrDocument(
       El("aModelInfoList", Compose("ModelInfo", model)) + El("aInkInfoList", Inks()) +
       El("aInkConfigInfoList", InkConfigs()) + El("aResolutionInfoList", Resolutions()) +
       El("aModeInfoList", ModeXml(0, "")) +
       El("aSeparationInfoList", SeparationXml(0, 4, TableXml(0, 0, "") + TableXml(1, 3, "") + TableXml(2, 0, "") +
                                                          TableXml(3, 0, ""))) +
       El("aVControlPointList", VControlPoints()) + El("aPatternInfoList", Patterns()) +
-      Commands({"\\x1BE", "", "\\x1BE"}) +
+      CommandSetElement({"\\x1BE", "", "\\x1BE"}) +
       El("aMediaInfoList", MediaXml(kMediaNames,
                                     Compose("PermissionSet", PermissionSetChildren(1, 0)) +
                                         Compose("PermissionSet", PermissionSetChildren(2, 0)),
@@ -377,7 +333,7 @@ std::string DeliveredDocument() {
     if (c == '\n') crlf += "\r\n";
     else crlf.push_back(c);
   }
-  return std::string(kDeclaration) + "\r\n" + crlf;
+  return kDeclaration + "\r\n" + crlf;
 }
 
 // Every leaf of a document as "path=text" and every attribute as "path/@name=value", in document
@@ -414,21 +370,21 @@ bool IsAdded(const std::string& leaf) {
 }
 
 TEST(Documents, FullDocumentRoundTripsByteForByte) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const std::string original = FullDocument();
-  Store(folder.File("original.dsr"), original);
+  WriteFile(folder.Path("original.dsr"), original);
 
   DeviceSeriesModel first;
-  ASSERT_TRUE(ReadModel(folder.File("original.dsr"), first));
-  ASSERT_TRUE(WriteModel(folder.File("first.dsr"), first));
-  const std::string firstBytes = Load(folder.File("first.dsr"));
+  ASSERT_TRUE(ReadModel(folder.Path("original.dsr"), first));
+  ASSERT_TRUE(WriteModel(folder.Path("first.dsr"), first));
+  const std::string firstBytes = ReadFile(folder.Path("first.dsr"));
   // The document is in written form already, so reading and writing gives it back unchanged.
   EXPECT_EQ(firstBytes, original);
 
   DeviceSeriesModel second;
-  ASSERT_TRUE(ReadModel(folder.File("first.dsr"), second));
-  ASSERT_TRUE(WriteModel(folder.File("second.dsr"), second));
-  EXPECT_EQ(Load(folder.File("second.dsr")), firstBytes);
+  ASSERT_TRUE(ReadModel(folder.Path("first.dsr"), second));
+  ASSERT_TRUE(WriteModel(folder.Path("second.dsr"), second));
+  EXPECT_EQ(ReadFile(folder.Path("second.dsr")), firstBytes);
   EXPECT_EQ(ModelText(second), ModelText(first));
 
   // Spot checks of the model read back.
@@ -471,13 +427,13 @@ TEST(Documents, FullDocumentRoundTripsByteForByte) {
 }
 
 TEST(Documents, DeliveredDocumentGainsOnlyTheMissingElements) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const std::string delivered = DeliveredDocument();
   ASSERT_NE(delivered.find("\r\n\t<aModelInfoList>"), std::string::npos);
-  Store(folder.File("delivered.dsr"), delivered);
+  WriteFile(folder.Path("delivered.dsr"), delivered);
 
   DeviceSeriesModel model;
-  ASSERT_TRUE(ReadModel(folder.File("delivered.dsr"), model));
+  ASSERT_TRUE(ReadModel(folder.Path("delivered.dsr"), model));
   EXPECT_EQ(model.aModelInfoList[0].nMinimumHalfCutForce, 1);
   EXPECT_EQ(model.aModelInfoList[0].nMaximumHalfCutForce, 80);
   EXPECT_EQ(model.aMediaInfoList[0].nHalfCutForce, 0);
@@ -487,8 +443,8 @@ TEST(Documents, DeliveredDocumentGainsOnlyTheMissingElements) {
   EXPECT_EQ(model.strFirmwareDownloadURL[6], deviceseries::strDefaultFirmwareURLJapanese);
   EXPECT_EQ(model.strFirmwareDownloadURL[0], deviceseries::strDefaultFirmwareURLOther);
 
-  ASSERT_TRUE(WriteModel(folder.File("written.dsr"), model));
-  const std::string written = Load(folder.File("written.dsr"));
+  ASSERT_TRUE(WriteModel(folder.Path("written.dsr"), model));
+  const std::string written = ReadFile(folder.Path("written.dsr"));
 
   // Every leaf of the delivered document comes back in order and unchanged; what is new is only
   // what delivered documents lack.
@@ -512,41 +468,41 @@ TEST(Documents, DeliveredDocumentGainsOnlyTheMissingElements) {
 
   // Writing it once more changes nothing.
   DeviceSeriesModel again;
-  ASSERT_TRUE(ReadModel(folder.File("written.dsr"), again));
-  ASSERT_TRUE(WriteModel(folder.File("again.dsr"), again));
-  EXPECT_EQ(Load(folder.File("again.dsr")), written);
+  ASSERT_TRUE(ReadModel(folder.Path("written.dsr"), again));
+  ASSERT_TRUE(WriteModel(folder.Path("again.dsr"), again));
+  EXPECT_EQ(ReadFile(folder.Path("again.dsr")), written);
 }
 
 TEST(Documents, TextsInAllLanguagesSurvive) {
-  TemporaryFolder folder;
-  Store(folder.File("languages.dsr"), FullDocument());
+  TempFolder folder;
+  WriteFile(folder.Path("languages.dsr"), FullDocument());
   DeviceSeriesModel model;
-  ASSERT_TRUE(ReadModel(folder.File("languages.dsr"), model));
+  ASSERT_TRUE(ReadModel(folder.Path("languages.dsr"), model));
   for (size_t i = 0; i < kMediaNames.size(); ++i) {
     EXPECT_EQ(model.aMediaInfoList[0].strMediaName[i], kMediaNames[i]) << xmlio::LanguageName(static_cast<int>(i));
   }
-  ASSERT_TRUE(WriteModel(folder.File("written.dsr"), model));
-  const std::string written = Load(folder.File("written.dsr"));
+  ASSERT_TRUE(WriteModel(folder.Path("written.dsr"), model));
+  const std::string written = ReadFile(folder.Path("written.dsr"));
   for (size_t i = 0; i < kMediaNames.size(); ++i) {
     EXPECT_NE(written.find(El(xmlio::LanguageName(static_cast<int>(i)), Escape(kMediaNames[i]))), std::string::npos)
         << kMediaNames[i];
   }
   DeviceSeriesModel again;
-  ASSERT_TRUE(ReadModel(folder.File("written.dsr"), again));
+  ASSERT_TRUE(ReadModel(folder.Path("written.dsr"), again));
   EXPECT_EQ(again.aMediaInfoList[0].strMediaName, kMediaNames);
 }
 
 TEST(Documents, BadRecordFailsTheRead) {
-  TemporaryFolder folder;
+  TempFolder folder;
   std::string document = FullDocument();
   const std::string pattern = "<strPatternFile>fm256.pat</strPatternFile>";
   document.erase(document.find(pattern), pattern.size());
-  Store(folder.File("bad.dsr"), document);
+  WriteFile(folder.Path("bad.dsr"), document);
   DeviceSeriesModel model;
-  DeviceSeriesIO2 io(folder.File("bad.dsr"));
+  DeviceSeriesIO2 io(folder.Path("bad.dsr"));
   EXPECT_FALSE(io.Read(model));
   EXPECT_NE(io.LastError().find("strPatternFile"), std::string::npos) << io.LastError();
-  EXPECT_EQ(Load(folder.File("bad.dsr")), document);
+  EXPECT_EQ(ReadFile(folder.Path("bad.dsr")), document);
 }
 
 // Reads a document held in memory; false when the read raises.
@@ -645,17 +601,17 @@ TEST(Documents, PayloadDocumentsRoundTrip) {
   }
   if (documents.empty()) GTEST_SKIP() << "no payload documents in " << payload.string();
   std::sort(documents.begin(), documents.end());
-  TemporaryFolder folder;
+  TempFolder folder;
   for (const fs::path& document : documents) {
     SCOPED_TRACE(document.string());
     DeviceSeriesModel model;
     if (!ReadModel(document.string(), model)) continue;
     EXPECT_GT(model.aModelInfoList.GetSize(), 0);
-    if (!WriteModel(folder.File("first.dsr"), model)) continue;
+    if (!WriteModel(folder.Path("first.dsr"), model)) continue;
     DeviceSeriesModel again;
-    if (!ReadModel(folder.File("first.dsr"), again)) continue;
-    if (!WriteModel(folder.File("second.dsr"), again)) continue;
-    EXPECT_EQ(Load(folder.File("second.dsr")), Load(folder.File("first.dsr")));
+    if (!ReadModel(folder.Path("first.dsr"), again)) continue;
+    if (!WriteModel(folder.Path("second.dsr"), again)) continue;
+    EXPECT_EQ(ReadFile(folder.Path("second.dsr")), ReadFile(folder.Path("first.dsr")));
     EXPECT_EQ(ModelText(again), ModelText(model));
     // Every leaf of the document comes back in order and unchanged; what is new is only what
     // delivered documents lack. A screenOption (written only for eScreen 8) and bRecommended
@@ -666,12 +622,12 @@ TEST(Documents, PayloadDocumentsRoundTrip) {
     };
     std::vector<std::string> before, kept;
     std::set<std::string> beforePaths;
-    for (std::string& leaf : Leaves(Load(document.string()))) {
+    for (std::string& leaf : Leaves(ReadFile(document.string()))) {
       if (!compared(leaf)) continue;
       beforePaths.insert(leaf.substr(0, leaf.find('=')));
       before.push_back(std::move(leaf));
     }
-    for (std::string& leaf : Leaves(Load(folder.File("first.dsr")))) {
+    for (std::string& leaf : Leaves(ReadFile(folder.Path("first.dsr")))) {
       if (compared(leaf) && !(IsAdded(leaf) && !beforePaths.count(leaf.substr(0, leaf.find('='))))) {
         kept.push_back(std::move(leaf));
       }
