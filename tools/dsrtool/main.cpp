@@ -365,18 +365,118 @@ int Diff(const std::string& before, const std::string& after, bool json) {
 }
 
 // --------------------------------------------------------------------------------------------
-// The command line
+// The command line: one table of subcommands. Each defines its arguments and options on its CLI11
+// subcommand, checks what CLI11 cannot (a usage error is a message), and runs. A new subcommand
+// (lint, for one) is one more row and its functions.
+
+// Everything the subcommands take; each uses its part.
+struct Arguments {
+  std::vector<std::string> files;
+  std::string input, output, installed, package, before, after;
+  bool json = false, indent = false, inPlace = false, report = false;
+
+  XmlWriter::Layout Layout() const { return indent ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact; }
+};
+
+// Option helpers shared by the subcommands, so the same option reads the same everywhere.
+void AddFiles(CLI::App& command, Arguments& arguments) {
+  command.add_option("FILE", arguments.files, "device description documents")->required();
+}
+void AddJson(CLI::App& command, Arguments& arguments, const char* what) { command.add_flag("--json", arguments.json, what); }
+void AddIndent(CLI::App& command, Arguments& arguments) {
+  command.add_flag("--indent", arguments.indent, "write an indented document (one element a line)");
+}
 
 struct Subcommand {
   const char* name;
   const char* usage;
+  const char* summary;
+  void (*define)(CLI::App& command, Arguments& arguments);
+  // A usage error's message, or empty when the arguments make sense; may fill in defaults.
+  std::string (*validate)(Arguments& arguments);
+  int (*run)(Arguments& arguments);
 };
-constexpr Subcommand kSubcommands[] = {
-    {"check", "dsrtool check FILE..."},
-    {"diff", "dsrtool diff A B [--json]"},
-    {"media", "dsrtool media FILE... [--json]"},
-    {"merge", "dsrtool merge INSTALLED PACKAGE [OUT|-] [--report [--json]] [--indent] [--in-place]"},
-    {"roundtrip", "dsrtool roundtrip IN [OUT|-] [--indent] [--in-place]"},
+
+std::string NothingToValidate(Arguments&) { return {}; }
+
+const Subcommand kSubcommands[] = {
+    {"check", "dsrtool check FILE...", "Read each FILE as the installer does; exit 1 with the reason if one does not read",
+     [](CLI::App& command, Arguments& arguments) { AddFiles(command, arguments); }, NothingToValidate,
+     [](Arguments& arguments) { return ForEachFile(arguments.files, Check); }},
+
+    {"diff", "dsrtool diff A B [--json]", "What A and B mean differently: version, records by their index, media by English name",
+     [](CLI::App& command, Arguments& arguments) {
+       command.add_option("A", arguments.before, "device description document")->required();
+       command.add_option("B", arguments.after, "device description document")->required();
+       AddJson(command, arguments, "one JSON array of {path, change, old, new}");
+     },
+     NothingToValidate, [](Arguments& arguments) { return Diff(arguments.before, arguments.after, arguments.json); }},
+
+    {"media", "dsrtool media FILE... [--json]", "List the media of each FILE: index, visible or hidden, English name",
+     [](CLI::App& command, Arguments& arguments) {
+       AddFiles(command, arguments);
+       AddJson(command, arguments, "one JSON array: file, index, visibility and the name in every language");
+     },
+     NothingToValidate,
+     [](Arguments& arguments) {
+       std::vector<std::string> objects;
+       const int status = ForEachFile(arguments.files, [&](const std::string& file) {
+         return Media(file, arguments.json, arguments.files.size() > 1, objects);
+       });
+       if (arguments.json && !WriteStandardOutput(JsonArray(objects))) return Fail("standard output", "cannot write");
+       return status;
+     }},
+
+    {"merge", "dsrtool merge INSTALLED PACKAGE [OUT|-] [--report [--json]] [--indent] [--in-place]",
+     "Write to OUT what the installer makes of INSTALLED when it installs PACKAGE",
+     [](CLI::App& command, Arguments& arguments) {
+       command.add_option("INSTALLED", arguments.installed, "device description the RIP holds")->required();
+       command.add_option("PACKAGE", arguments.package, "device description of the package")->required();
+       command.add_option("OUT", arguments.output, "file to write, - for standard output (optional with --report or --in-place)");
+       command.add_flag("--report", arguments.report,
+                        "say what the update does: media carried over, visibility kept, calibration trimmed, version");
+       AddJson(command, arguments, "the report as one JSON object");
+       AddIndent(command, arguments);
+       command.add_flag("--in-place", arguments.inPlace, "write the result onto INSTALLED, as the installer does");
+     },
+     [](Arguments& arguments) -> std::string {
+       if (arguments.json && !arguments.report) return "--json goes with --report";
+       if (arguments.inPlace) {
+         if (!arguments.output.empty()) return "--in-place writes onto INSTALLED; give no OUT";
+         arguments.output = arguments.installed;
+         return {};
+       }
+       if (arguments.output.empty() && !arguments.report) return "OUT is required (or --report, or --in-place)";
+       if (!arguments.output.empty() && (SameFile(arguments.installed, arguments.output) || SameFile(arguments.package, arguments.output))) {
+         return "OUT is one of the inputs; writing onto INSTALLED needs --in-place";
+       }
+       if (arguments.output == kStandardOutput && arguments.report) return "the report and the document cannot both go to standard output";
+       return {};
+     },
+     [](Arguments& arguments) {
+       const ReportForm form = !arguments.report ? ReportForm::kNone : arguments.json ? ReportForm::kJson : ReportForm::kWords;
+       return Merge(arguments.installed, arguments.package, arguments.output, arguments.Layout(), form);
+     }},
+
+    {"roundtrip", "dsrtool roundtrip IN [OUT|-] [--indent] [--in-place]",
+     "Read IN and save it to OUT (OUT keeps the version of a document already there)",
+     [](CLI::App& command, Arguments& arguments) {
+       command.add_option("IN", arguments.input, "device description to read")->required();
+       command.add_option("OUT", arguments.output, "file to write, - for standard output");
+       AddIndent(command, arguments);
+       command.add_flag("--in-place", arguments.inPlace, "rewrite IN itself (then give no OUT)");
+     },
+     [](Arguments& arguments) -> std::string {
+       if (arguments.inPlace) {
+         if (!arguments.output.empty()) return "--in-place rewrites IN itself; give no OUT";
+         arguments.output = arguments.input;
+         return {};
+       }
+       if (arguments.output.empty()) return "OUT is required (or --in-place to rewrite IN)";
+       if (SameFile(arguments.input, arguments.output)) return "OUT is IN itself; rewriting a file in place needs --in-place";
+       return {};
+     },
+     [](Arguments& arguments) { return Roundtrip(arguments.input, arguments.output, arguments.Layout()); }},
 };
 
 // The number of single-character edits that turn `a` into `b`.
@@ -396,29 +496,41 @@ size_t EditDistance(const std::string& a, const std::string& b) {
 }
 
 // A usage error: what is wrong, one line of usage (the subcommand's when known), where to read more.
-int UsageError(const std::string& what, const char* subcommand) {
-  std::string usage = "dsrtool {check|diff|media|merge|roundtrip} ...";
-  for (const Subcommand& known : kSubcommands) {
-    if (subcommand && std::string(subcommand) == known.name) usage = known.usage;
-  }
-  std::cerr << OneLine("dsrtool: " + what) << "\n"
-            << "Usage: " << usage << "  (more: dsrtool " << (subcommand ? std::string(subcommand) + " " : std::string()) << "--help)\n";
+int UsageError(const std::string& what, const Subcommand* subcommand) {
+  std::string usage = "dsrtool {";
+  for (const Subcommand& known : kSubcommands) usage += std::string(&known == kSubcommands ? "" : "|") + known.name;
+  usage += "} ...";
+  if (subcommand) usage = subcommand->usage;
+  std::cerr << OneLine("dsrtool: " + (subcommand ? std::string(subcommand->name) + ": " : std::string()) + what) << "\n"
+            << "Usage: " << usage << "  (more: dsrtool " << (subcommand ? std::string(subcommand->name) + " " : std::string())
+            << "--help)\n";
   return kUsageError;
 }
 
 // The subcommand named first on the command line, or nullptr; `unknown` receives a first word that
 // names none.
-const char* NamedSubcommand(int argc, char** argv, std::string& unknown) {
+const Subcommand* NamedSubcommand(int argc, char** argv, std::string& unknown) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word.empty() || word[0] == '-') continue;
     for (const Subcommand& known : kSubcommands) {
-      if (word == known.name) return known.name;
+      if (word == known.name) return &known;
     }
     unknown = word;
     return nullptr;
   }
   return nullptr;
+}
+
+// The message for a first word that names no subcommand, with the nearest name when it is near.
+std::string UnknownSubcommand(const std::string& word) {
+  const char* suggestion = nullptr;
+  size_t best = 3;  // farther than two edits is no longer a typo
+  for (const Subcommand& known : kSubcommands) {
+    const size_t distance = EditDistance(word, known.name);
+    if (distance < best) best = distance, suggestion = known.name;
+  }
+  return "unknown subcommand \"" + word + "\"" + (suggestion ? "; did you mean \"" + std::string(suggestion) + "\"?" : "");
 }
 
 }  // namespace
@@ -440,17 +552,8 @@ int main(int argc, char** argv) {
   }
 #endif
   std::string unknown;
-  const char* named = NamedSubcommand(argc, argv, unknown);
-  if (!unknown.empty()) {
-    std::string suggestion;
-    size_t best = 3;  // farther than two edits is no longer a typo
-    for (const Subcommand& known : kSubcommands) {
-      const size_t distance = EditDistance(unknown, known.name);
-      if (distance < best) best = distance, suggestion = known.name;
-    }
-    return UsageError("unknown subcommand \"" + unknown + "\"" + (suggestion.empty() ? "" : "; did you mean \"" + suggestion + "\"?"),
-                      nullptr);
-  }
+  const Subcommand* named = NamedSubcommand(argc, argv, unknown);
+  if (!unknown.empty()) return UsageError(UnknownSubcommand(unknown), nullptr);
 
   CLI::App app{"Checks, compares, rewrites, merges and lists device description documents (.dsr)."};
   app.set_version_flag("--version", "dsrtool " DSRTOOL_VERSION);
@@ -460,36 +563,8 @@ int main(int argc, char** argv) {
       "diff exits 0 when the documents mean the same, 1 when they differ, 2 when one does not read.\n"
       "Writing onto an input file needs --in-place; the file is then replaced only once the new\n"
       "document is complete (it keeps no layout of its own: compact, or --indent).");
-  std::vector<std::string> files;
-  std::string input, output, installed, package, before, after;
-  bool json = false, indent = false, inPlace = false, report = false;
-
-  CLI::App* check = app.add_subcommand("check", "Read each FILE as the installer does; exit 1 with the reason if one does not read");
-  check->add_option("FILE", files, "device description documents")->required();
-
-  CLI::App* diff = app.add_subcommand("diff", "What A and B mean differently: version, records by their index, media by English name");
-  diff->add_option("A", before, "device description document")->required();
-  diff->add_option("B", after, "device description document")->required();
-  diff->add_flag("--json", json, "one JSON array of {path, change, old, new}");
-
-  CLI::App* media = app.add_subcommand("media", "List the media of each FILE: index, visible or hidden, English name");
-  media->add_option("FILE", files, "device description documents")->required();
-  media->add_flag("--json", json, "one JSON array: file, index, visibility and the name in every language");
-
-  CLI::App* merge = app.add_subcommand("merge", "Write to OUT what the installer makes of INSTALLED when it installs PACKAGE");
-  merge->add_option("INSTALLED", installed, "device description the RIP holds")->required();
-  merge->add_option("PACKAGE", package, "device description of the package")->required();
-  merge->add_option("OUT", output, "file to write, - for standard output (optional with --report or --in-place)");
-  merge->add_flag("--report", report, "say what the update does: media carried over, visibility kept, calibration trimmed, version");
-  merge->add_flag("--json", json, "the report as one JSON object");
-  merge->add_flag("--indent", indent, "write an indented document (one element a line)");
-  merge->add_flag("--in-place", inPlace, "write the result onto INSTALLED, as the installer does");
-
-  CLI::App* roundtrip = app.add_subcommand("roundtrip", "Read IN and save it to OUT (OUT keeps the version of a document already there)");
-  roundtrip->add_option("IN", input, "device description to read")->required();
-  roundtrip->add_option("OUT", output, "file to write, - for standard output");
-  roundtrip->add_flag("--indent", indent, "write an indented document (one element a line)");
-  roundtrip->add_flag("--in-place", inPlace, "rewrite IN itself (then give no OUT)");
+  Arguments given;
+  for (const Subcommand& subcommand : kSubcommands) subcommand.define(*app.add_subcommand(subcommand.name, subcommand.summary), given);
 
   try {
     app.parse(argc, argv);
@@ -500,41 +575,12 @@ int main(int argc, char** argv) {
     std::cout << version.what() << "\n";
     return kSuccess;
   } catch (const CLI::ParseError& error) {
-    return UsageError(named ? std::string(named) + ": " + error.what() : error.what(), named);
+    return UsageError(error.what(), named);
   }
-  const XmlWriter::Layout layout = indent ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact;
-
-  if (*check) return ForEachFile(files, Check);
-  if (*diff) return Diff(before, after, json);
-  if (*media) {
-    std::vector<std::string> objects;
-    const int status = ForEachFile(files, [&](const std::string& file) { return Media(file, json, files.size() > 1, objects); });
-    if (json && !WriteStandardOutput(JsonArray(objects))) return Fail("standard output", "cannot write");
-    return status;
-  }
-  if (*roundtrip) {
-    if (inPlace) {
-      if (!output.empty()) return UsageError("roundtrip: --in-place rewrites IN itself; give no OUT", "roundtrip");
-      output = input;
-    } else if (output.empty()) {
-      return UsageError("roundtrip: OUT is required (or --in-place to rewrite IN)", "roundtrip");
-    } else if (SameFile(input, output)) {
-      return UsageError("roundtrip: OUT is IN itself; rewriting a file in place needs --in-place", "roundtrip");
-    }
-    return Roundtrip(input, output, layout);
-  }
-  if (*merge) {
-    if (json && !report) return UsageError("merge: --json goes with --report", "merge");
-    if (inPlace) {
-      if (!output.empty()) return UsageError("merge: --in-place writes onto INSTALLED; give no OUT", "merge");
-      output = installed;
-    } else if (output.empty() && !report) {
-      return UsageError("merge: OUT is required (or --report, or --in-place)", "merge");
-    } else if (!output.empty() && (SameFile(installed, output) || SameFile(package, output))) {
-      return UsageError("merge: OUT is one of the inputs; writing onto INSTALLED needs --in-place", "merge");
-    }
-    if (output == kStandardOutput && report) return UsageError("merge: the report and the document cannot both go to standard output", "merge");
-    return Merge(installed, package, output, layout, !report ? ReportForm::kNone : json ? ReportForm::kJson : ReportForm::kWords);
+  for (const Subcommand& subcommand : kSubcommands) {
+    if (!*app.get_subcommand(subcommand.name)) continue;
+    if (const std::string wrong = subcommand.validate(given); !wrong.empty()) return UsageError(wrong, &subcommand);
+    return subcommand.run(given);
   }
   return UsageError("a subcommand is required", nullptr);
 }
