@@ -29,7 +29,7 @@ bool SameMediaName(const MediaInfo& a, const MediaInfo& b) {
   return true;
 }
 
-void CarryOverMedia(const DeviceSeriesModel& installed, DeviceSeriesModel& package) {
+void CarryOverMedia(const DeviceSeriesModel& installed, DeviceSeriesModel& package, MergeReport* report) {
   // The package's own media (those present before any is appended), sorted by name; the stable sort
   // keeps equal names in list order, so a look-up finds the first of them, as a scan in list order
   // would. Positions, not pointers: appending moves the records.
@@ -39,38 +39,45 @@ void CarryOverMedia(const DeviceSeriesModel& installed, DeviceSeriesModel& packa
   const RecordArray<MediaInfo>& media = package.aMediaInfoList;
   std::stable_sort(byName.begin(), byName.end(), [&media](int32_t a, int32_t b) { return NameBefore(media[a], media[b]); });
 
-  for (const MediaInfo& userMedium : installed.aMediaInfoList) {
+  for (int32_t installedIndex = 0; installedIndex < installed.aMediaInfoList.GetSize(); ++installedIndex) {
+    const MediaInfo& userMedium = installed.aMediaInfoList[installedIndex];
     const auto found = std::lower_bound(byName.begin(), byName.end(), userMedium, [&package](int32_t position, const MediaInfo& key) {
       return NameBefore(package.aMediaInfoList[position], key);
     });
     if (found != byName.end() && SameMediaName(package.aMediaInfoList[*found], userMedium)) {
       // The package's definition wins for everything but the user's choice to show or hide it; of
       // several installed media with this name, the last one's choice stays.
+      if (report) report->visibilityKept.push_back({installedIndex, *found, package.aMediaInfoList[*found].bVisibleMedia});
       package.aMediaInfoList[*found].bVisibleMedia = userMedium.bVisibleMedia;
-    } else if (package.aMediaInfoList.Append(userMedium) < 0) {
-      throw std::bad_alloc();
+    } else {
+      const int32_t mergedIndex = package.aMediaInfoList.Append(userMedium);
+      if (mergedIndex < 0) throw std::bad_alloc();
+      if (report) report->appended.push_back({installedIndex, mergedIndex});
     }
   }
 }
 
-void TrimCalibration(DeviceSeriesModel& package) {
+void TrimCalibration(DeviceSeriesModel& package, MergeReport* report) {
   const SeparationIndex separations(package.aSeparationInfoList);
-  for (MediaInfo& medium : package.aMediaInfoList) {
-    for (PermissionSet& permission : medium.aPermissionSetList) {
+  for (int32_t mediumIndex = 0; mediumIndex < package.aMediaInfoList.GetSize(); ++mediumIndex) {
+    MediaInfo& medium = package.aMediaInfoList[mediumIndex];
+    for (int32_t setIndex = 0; setIndex < medium.aPermissionSetList.GetSize(); ++setIndex) {
+      PermissionSet& permission = medium.aPermissionSetList[setIndex];
       const SeparationInfo* separation = separations.Find(permission.nSeparationIndex);
       if (!separation) continue;
       const int32_t want = separation->anInputChannelInkIndexList.GetSize();
       RecordArray<CalibrationInfo>& calibration = permission.aCalibrationInfoList;
+      if (report && calibration.GetSize() > want) report->trimmed.push_back({mediumIndex, setIndex, calibration.GetSize(), want});
       for (int32_t index = calibration.GetSize() - 1; index >= want; --index) calibration.RemoveAt(index, 1);
     }
   }
 }
 
-void MergeInstalledMedia(const DeviceSeriesModel& installed, DeviceSeriesModel& package) {
+void MergeInstalledMedia(const DeviceSeriesModel& installed, DeviceSeriesModel& package, MergeReport* report) {
   // What the merged model may write grows with both documents it comes from.
   package.nSourceBytes += installed.nSourceBytes;
-  CarryOverMedia(installed, package);
-  TrimCalibration(package);
+  CarryOverMedia(installed, package, report);
+  TrimCalibration(package, report);
 }
 
 }  // namespace deviceseries

@@ -91,18 +91,35 @@ bool DeviceSeriesIO::Write(deviceseries::DeviceSeriesModel& model) {
   return Save(model, StampedVersion(versionNumber_));
 }
 
+void DeviceSeriesIO::WriteDocument(OutputSink& sink, deviceseries::DeviceSeriesModel& model, std::string_view strVersion) {
+  deviceseries::OutputLimitSink limited(sink, model.nSourceBytes);
+  XmlWriter writer(limited, layout_);
+  writer.Declaration();
+  CreateRootElement(writer, strVersion);
+  deviceseries::WriteDeviceSeries(writer, model);
+  writer.EndElement();
+  writer.Finish();
+}
+
 bool DeviceSeriesIO::Save(deviceseries::DeviceSeriesModel& model, std::string_view strVersion) {
   lastError_.clear();
   try {
     ReplacingFileSink sink(path_);
-    deviceseries::OutputLimitSink limited(sink, model.nSourceBytes);
-    XmlWriter writer(limited);
-    writer.Declaration();
-    CreateRootElement(writer, strVersion);
-    deviceseries::WriteDeviceSeries(writer, model);
-    writer.EndElement();
-    writer.Finish();
+    WriteDocument(sink, model, strVersion);
     sink.Commit();
+    return true;
+  } catch (const std::exception& error) {
+    lastError_ = error.what();
+  } catch (...) {
+    lastError_ = "unknown error";
+  }
+  return false;
+}
+
+bool DeviceSeriesIO::SaveTo(OutputSink& sink, deviceseries::DeviceSeriesModel& model, std::string_view strVersion) {
+  lastError_.clear();
+  try {
+    WriteDocument(sink, model, strVersion);
     return true;
   } catch (const std::exception& error) {
     lastError_ = error.what();

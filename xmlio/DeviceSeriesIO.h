@@ -29,11 +29,23 @@ class DeviceSeriesIO : public virtual ICommonIO {
   // Saves `model` to the path stamped with `strVersion`, replacing the file only when complete.
   bool Save(deviceseries::DeviceSeriesModel& model, std::string_view strVersion);
 
+  // Writes the document of `model`, stamped with `strVersion`, into `sink` instead of the path
+  // (standard output, memory), under the same output limit as a save. False on failure, with the
+  // reason in LastError(); what reached the sink before the failure stays there.
+  bool SaveTo(OutputSink& sink, deviceseries::DeviceSeriesModel& model, std::string_view strVersion);
+
+  // How Write, Save and SaveTo lay the document out; compact (as the installer writes) by default.
+  void SetLayout(XmlWriter::Layout layout) { layout_ = layout; }
+
  protected:
+  // Writes the whole document into `sink`; errors propagate.
+  void WriteDocument(OutputSink& sink, deviceseries::DeviceSeriesModel& model, std::string_view strVersion);
   // Reads from the held document; errors propagate.
   void ReadHeld(deviceseries::DeviceSeriesModel& model);
   // What a version mismatch found by Read gives.
   virtual bool ReadMismatched(const VersionMismatchException& mismatch, deviceseries::DeviceSeriesModel& model);
+
+  XmlWriter::Layout layout_ = XmlWriter::Layout::kCompact;
 };
 
 // The second generation reader: own version "3.3.0.0"; a document older than that under version

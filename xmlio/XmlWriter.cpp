@@ -5,12 +5,19 @@
 
 namespace xmlio {
 
-XmlWriter::XmlWriter(OutputSink& sink) : sink_(sink) { buffer_.reserve(kFlushSize + 4096); }
+XmlWriter::XmlWriter(OutputSink& sink, Layout layout) : sink_(sink), indent_(layout == Layout::kIndented) {
+  buffer_.reserve(kFlushSize + 4096);
+}
 
-void XmlWriter::Declaration() { buffer_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"; }
+void XmlWriter::Declaration() {
+  buffer_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  wroteAny_ = true;
+}
 
 void XmlWriter::StartElement(const char* name) {
   CloseStartTag();
+  BreakLine();
+  wroteAny_ = true;
   buffer_.push_back('<');
   buffer_ += name;
   open_.push_back(name);
@@ -32,17 +39,25 @@ void XmlWriter::EndElement() {
   if (startTagOpen_) {
     buffer_ += "/>";
     startTagOpen_ = false;
+    open_.pop_back();
   } else {
+    const char* name = open_.back();
+    open_.pop_back();
+    // Only an element that holds elements reaches here: its end tag goes on a line of its own.
+    BreakLine();
     buffer_ += "</";
-    buffer_ += open_.back();
+    buffer_ += name;
     buffer_.push_back('>');
   }
-  open_.pop_back();
+  // An indented document ends its last line.
+  if (indent_ && open_.empty()) buffer_.push_back('\n');
   FlushIfFull();
 }
 
 void XmlWriter::Element(std::string_view name, std::string_view text) {
   CloseStartTag();
+  BreakLine();
+  wroteAny_ = true;
   buffer_.push_back('<');
   buffer_ += name;
   if (text.empty()) {

@@ -1,5 +1,7 @@
 // A streaming XML serialiser. It writes exactly the bytes a compact save of the equivalent DOM
-// gives (no indentation, empty elements as <name/>), without building the DOM first.
+// gives (no indentation, empty elements as <name/>), without building the DOM first. On request it
+// indents instead: each element on a line of its own, two spaces per level, which a reader that
+// drops whitespace-only text between elements reads exactly like the compact form.
 #pragma once
 
 #include <string>
@@ -24,7 +26,13 @@ class StringSink : public OutputSink {
 
 class XmlWriter {
  public:
-  explicit XmlWriter(OutputSink& sink);
+  // How the elements are laid out.
+  enum class Layout {
+    kCompact,   // no whitespace between elements (what every save of a document writes by default)
+    kIndented,  // a line per element, indented by two spaces per level; a final line break
+  };
+
+  explicit XmlWriter(OutputSink& sink, Layout layout = Layout::kCompact);
   XmlWriter(const XmlWriter&) = delete;
   XmlWriter& operator=(const XmlWriter&) = delete;
 
@@ -63,6 +71,12 @@ class XmlWriter {
   // character other than tab, line feed and carriage return).
   void AppendEscaped(std::string_view text, bool attribute, std::string_view name);
   [[noreturn]] void Refuse(std::string_view name, bool attribute, const std::string& what, std::string_view text, size_t at) const;
+  // The line break and indentation before a tag at the current depth, when indenting.
+  void BreakLine() {
+    if (!indent_) return;
+    if (wroteAny_) buffer_.push_back('\n');
+    buffer_.append(2 * open_.size(), ' ');
+  }
   void FlushIfFull() {
     if (buffer_.size() >= kFlushSize) Flush();
   }
@@ -73,6 +87,8 @@ class XmlWriter {
   std::string buffer_;
   std::vector<const char*> open_;
   bool startTagOpen_ = false;
+  bool indent_ = false;
+  bool wroteAny_ = false;
 };
 
 }  // namespace xmlio

@@ -2,7 +2,9 @@
 # Runs dsrtool.exe under Wine in a throw-away prefix: --help exits 0, check exits 0 on a valid
 # document (also under a non-ASCII file name) and 1 with one line on stderr on an invalid one;
 # roundtrip leaves no temporary file and refuses an OUT that is a folder; a million nested
-# elements neither crash it nor exhaust its stack.
+# elements neither crash it nor exhaust its stack; diff exits 0, 1 or 2 with the differences on
+# stdout; "-" writes the document's exact bytes to standard output; --version and a mistyped
+# subcommand.
 # Usage: dsrtool_wine_test.sh path/to/dsrtool.exe
 set -u
 exe=$1
@@ -99,6 +101,37 @@ head -c 3500000 "$docs/deep.dsr" >"$docs/deep-open.dsr"
 run check 'C:\dsr\deep-open.dsr'
 [ "$code" -eq 1 ] || fail "check of a million open elements exited $code"
 case "$err" in *deep-open.dsr:1:*) ;; *) fail "the reason for a million open elements is not placed: $err" ;; esac
+
+# diff: the same meaning exits 0 with nothing printed, a difference 1 with one line per difference,
+# a document that does not read 2.
+printf '%s' "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DeviceSeries strVersion=\"3.3.1.0\">$lists$commands<aMediaInfoList/></DeviceSeries>" >"$docs/newer.dsr"
+run diff 'C:\dsr\valid.dsr' 'C:\dsr\out.dsr'
+[ "$code" -eq 0 ] || fail "diff of a document and its round trip exited $code: $out $err"
+[ -z "$out" ] || fail "diff of a document and its round trip printed: $out"
+run diff 'C:\dsr\valid.dsr' 'C:\dsr\newer.dsr'
+[ "$code" -eq 1 ] || fail "diff of two versions exited $code: $err"
+[ "$(printf '%s' "$out" | tr -d '\r')" = "changed strVersion: 3.3.0.0 -> 3.3.1.0" ] || fail "diff of two versions printed: $out"
+run diff --json 'C:\dsr\valid.dsr' 'C:\dsr\newer.dsr'
+[ "$code" -eq 1 ] || fail "diff --json exited $code: $err"
+case "$out" in *'"path": "strVersion", "change": "changed", "old": "3.3.0.0", "new": "3.3.1.0"'*) ;; *) fail "diff --json printed: $out" ;; esac
+run diff 'C:\dsr\valid.dsr' 'C:\dsr\invalid.dsr'
+[ "$code" -eq 2 ] || fail "diff with a document that does not read exited $code"
+
+# "-": the document on standard output, byte for byte what a file gets (no carriage returns).
+wine "$exe" roundtrip 'C:\dsr\valid.dsr' - >"$work/stdout.dsr" 2>"$work/err"
+code=$?
+[ "$code" -eq 0 ] || fail "roundtrip to - exited $code: $(cat "$work/err")"
+cmp -s "$work/stdout.dsr" "$docs/out.dsr" || fail "roundtrip to - differs from roundtrip to a file"
+[ ! -e "$docs/-" ] || fail "roundtrip to - wrote a file named -"
+wine "$exe" roundtrip --indent 'C:\dsr\valid.dsr' - >"$work/indented.dsr" 2>"$work/err"
+grep -q $'\r' "$work/indented.dsr" && fail "an indented document on standard output holds carriage returns"
+
+run --version
+[ "$code" -eq 0 ] || fail "--version exited $code"
+case "$out" in 'dsrtool '[0-9]*) ;; *) fail "--version printed: $out" ;; esac
+run chek 'C:\dsr\valid.dsr'
+[ "$code" -eq 2 ] || fail "a mistyped subcommand exited $code"
+case "$err" in *'did you mean "check"'*) ;; *) fail "a mistyped subcommand got no suggestion: $err" ;; esac
 
 if [ "$failures" -eq 0 ]; then
   echo "dsrtool under Wine: all checks passed"

@@ -244,5 +244,41 @@ TEST(MergeInstalledMedia, TrimsAppendedUserMediaAgainstThePackagesSeparations) {
   EXPECT_FALSE(package.aMediaInfoList[1].bVisibleMedia);
 }
 
+// The report lists each step as the merge takes it: the visibility each matched package medium had
+// and got, the media appended and where, and every calibration list shortened.
+TEST(MergeInstalledMedia, ReportsWhatItDid) {
+  DeviceSeriesModel installed, package;
+  installed.aMediaInfoList.Append(Medium("Vinyl", false));
+  installed.aMediaInfoList.Append(Medium("Mine", true));
+  installed.aMediaInfoList.Append(Medium("Vinyl", true));
+  MediaInfo mine = Medium("Also mine", true);
+  mine.aPermissionSetList.Append(Permission(1, 4));
+  mine.aPermissionSetList.Append(Permission(1, 6));
+  installed.aMediaInfoList.Append(mine);
+  package.aSeparationInfoList.Append(Separation(1, 4));
+  package.aMediaInfoList.Append(Medium("Canvas", true));
+  package.aMediaInfoList.Append(Medium("Vinyl", true));
+
+  MergeReport report;
+  MergeInstalledMedia(installed, package, &report);
+
+  ASSERT_EQ(report.visibilityKept.size(), 2u);
+  EXPECT_EQ(report.visibilityKept[0].installedIndex, 0);
+  EXPECT_EQ(report.visibilityKept[0].packageIndex, 1);
+  EXPECT_TRUE(report.visibilityKept[0].packageVisible);
+  EXPECT_EQ(report.visibilityKept[1].installedIndex, 2);
+  EXPECT_FALSE(report.visibilityKept[1].packageVisible);  // the first match had already hidden it
+  ASSERT_EQ(report.appended.size(), 2u);
+  EXPECT_EQ(report.appended[0].installedIndex, 1);
+  EXPECT_EQ(report.appended[0].mergedIndex, 2);
+  EXPECT_EQ(report.appended[1].installedIndex, 3);
+  EXPECT_EQ(report.appended[1].mergedIndex, 3);
+  ASSERT_EQ(report.trimmed.size(), 1u);
+  EXPECT_EQ(report.trimmed[0].mediumIndex, 3);
+  EXPECT_EQ(report.trimmed[0].permissionSetIndex, 1);
+  EXPECT_EQ(report.trimmed[0].before, 6);
+  EXPECT_EQ(report.trimmed[0].after, 4);
+}
+
 }  // namespace
 }  // namespace deviceseries

@@ -50,18 +50,38 @@ TEST(Dsrtool, HelpExitsZero) {
   for (const char* subcommand : {"check", "roundtrip", "merge", "media"}) EXPECT_NE(run.out.find(subcommand), std::string::npos);
 }
 
+// A usage error: exit 2, nothing on standard output, and on stderr two lines: what is wrong, then
+// one line of usage that points to --help. Nothing is written.
 TEST(Dsrtool, BadArgumentsExitTwoWithUsage) {
   TempFolder folder;
-  const std::string file = folder.Write("ok.dsr", testsupport::MinimalDocument());
+  const std::string document = testsupport::MinimalDocument();
+  const std::string file = folder.Write("ok.dsr", document);
+  const std::string other = folder.Write("other.dsr", document);
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"frob"}, {"check"}, {"check", file, file}, {"roundtrip", file}, {"merge", file, file}, {"media"}, {"--bogus"}, {"check", "--x", file},
+      {}, {"frob"}, {"check"}, {"roundtrip", file}, {"merge", file, file}, {"media"}, {"--bogus"}, {"check", "--x", file},
+      {"diff", file}, {"diff", file, file, file}, {"check", "--json", file},
+      // Writing onto an input needs --in-place, and --in-place takes no OUT.
+      {"roundtrip", file, file}, {"roundtrip", file, folder.Path(".") + "/ok.dsr"}, {"roundtrip", "--in-place", file, other},
+      {"merge", file, other, file}, {"merge", file, other, other}, {"merge", "--in-place", file, other, other},
+      // The report's JSON needs the report; the report and a document cannot share standard output.
+      {"merge", "--json", file, other, folder.Path("out.dsr")}, {"merge", "--report", file, other, "-"},
   };
   for (const std::vector<std::string>& arguments : cases) {
     const Outcome run = Dsrtool(folder, arguments);
-    const std::string label = arguments.empty() ? "(none)" : arguments[0];
+    std::string label = "(none)";
+    if (!arguments.empty()) label = arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : "");
     EXPECT_EQ(run.exitCode, 2) << label;
-    EXPECT_NE(run.err.find("Usage"), std::string::npos) << label << ": " << run.err;
     EXPECT_EQ(run.out, "") << label;
+    const size_t firstLineEnd = run.err.find('\n');
+    ASSERT_NE(firstLineEnd, std::string::npos) << label;
+    EXPECT_EQ(run.err.rfind("dsrtool: ", 0), 0u) << label << ": " << run.err;
+    const std::string usage = run.err.substr(firstLineEnd + 1);
+    EXPECT_EQ(usage.rfind("Usage: dsrtool ", 0), 0u) << label << ": " << run.err;
+    EXPECT_TRUE(IsOneLine(usage)) << label << ": " << run.err;
+    EXPECT_NE(usage.find("--help"), std::string::npos) << label << ": " << run.err;
+    EXPECT_EQ(ReadFile(file), document) << label;
+    EXPECT_EQ(ReadFile(other), document) << label;
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"ok.dsr", "other.dsr"})) << label;
   }
 }
 

@@ -262,4 +262,47 @@ TEST(XmlWriter, WritesTheBytesPugixmlSavesForTheSameTree) {
   }
 }
 
+// The indented layout: a line per element, two spaces a level, empty and text elements on one line,
+// and nothing that a reader keeps as text: it reads back to the same tree as the compact form.
+TEST(XmlWriter, IndentedLayoutPutsEachElementOnItsOwnLine) {
+  const auto write = [](XmlWriter::Layout layout) {
+    StringSink sink;
+    XmlWriter writer(sink, layout);
+    writer.Declaration();
+    writer.StartElement("root");
+    writer.Attribute("v", "1");
+    writer.StartElement("list");
+    writer.Element("a", "x y");
+    writer.Element("b", " ");
+    writer.StartElement("empty");
+    writer.EndElement();
+    writer.EndElement();
+    writer.Element("c", "");
+    writer.EndElement();
+    writer.Finish();
+    return sink.text;
+  };
+  const std::string indented = write(XmlWriter::Layout::kIndented);
+  EXPECT_EQ(indented,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<root v=\"1\">\n"
+            "  <list>\n"
+            "    <a>x y</a>\n"
+            "    <b>&#32;</b>\n"
+            "    <empty/>\n"
+            "  </list>\n"
+            "  <c/>\n"
+            "</root>\n");
+  const std::string compact = write(XmlWriter::Layout::kCompact);
+  EXPECT_EQ(compact.find('\n'), std::string::npos);
+
+  pugi::xml_document fromIndented, fromCompact;
+  ASSERT_TRUE(fromIndented.load_string(indented.c_str()));
+  ASSERT_TRUE(fromCompact.load_string(compact.c_str()));
+  std::ostringstream a, b;
+  fromIndented.save(a, "", pugi::format_raw);
+  fromCompact.save(b, "", pugi::format_raw);
+  EXPECT_EQ(a.str(), b.str());
+}
+
 }  // namespace

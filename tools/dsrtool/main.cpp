@@ -1,20 +1,40 @@
-// dsrtool: checks, rewrites and lists device description documents (.dsr).
+// dsrtool: checks, compares, rewrites, merges and lists device description documents (.dsr).
+//
+// Exit statuses: 0 success (diff: the documents mean the same); 1 a document that does not read or a
+// write that fails (diff: the documents differ); 2 a usage error (diff: a document that does not
+// read). Commands that take several files handle each and exit with the worst status.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "deviceseries/DeviceSeriesModel.h"
 #include "deviceseries/MediaMerge.h"
+#include "tools/dsrtool/DocumentDiff.h"
+#include "tools/dsrtool/Json.h"
+#include "tools/dsrtool/StandardOutput.h"
 #include "tools/dsrtool/Utf8Arguments.h"
 #include "xmlio/DeviceSeriesIO.h"
+#include "xmlio/ElementValues.h"
 
 namespace {
 
 using deviceseries::DeviceSeriesModel;
 using xmlio::DeviceSeriesIO2;
+using xmlio::XmlWriter;
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1;
+constexpr int kUsageError = 2;
+
+// What `-` means where a command writes a document.
+constexpr char kStandardOutput[] = "-";
 
 // The text with its control characters written as \xHH, so that a message stays on one line
 // whatever file name or element text it quotes.
@@ -39,7 +59,7 @@ std::string OneLine(const std::string& text) {
 int Fail(const std::string& path, const std::string& reason) {
   const bool placed = reason.compare(0, path.size() + 1, path + ":") == 0;
   std::cerr << OneLine("dsrtool: " + (placed ? reason : path + ": " + reason)) << "\n";
-  return 1;
+  return kFailure;
 }
 
 // Reads `path` as the installer does; on failure prints the reason and returns false. `version`,
@@ -54,48 +74,452 @@ bool ReadModel(const std::string& path, DeviceSeriesModel& model, int32_t* versi
   return false;
 }
 
-int Check(const std::string& path) {
-  DeviceSeriesModel model;
-  return ReadModel(path, model) ? 0 : 1;
+// Handles each file in turn; the exit status is the worst of them.
+int ForEachFile(const std::vector<std::string>& files, const std::function<int(const std::string&)>& handle) {
+  int worst = kSuccess;
+  for (const std::string& file : files) worst = std::max(worst, handle(file));
+  return worst;
 }
 
-int Roundtrip(const std::string& input, const std::string& output) {
+// True when both paths name one existing file (also through other spellings or hard links).
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error) && !error;
+}
+
+bool WriteStandardOutput(const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+}
+
+// Writes the document of `model` to standard output. It is made in memory first, so a document
+// that cannot be written puts nothing out.
+int SaveToStandardOutput(DeviceSeriesModel& model, std::string_view version, XmlWriter::Layout layout) {
+  DeviceSeriesIO2 io(kStandardOutput);
+  io.SetLayout(layout);
+  xmlio::StringSink document;
+  if (!io.SaveTo(document, model, version.empty() ? io.StampedVersion(0) : std::string(version))) {
+    return Fail("standard output", io.LastError());
+  }
+  dsrtool::SetBinaryStandardOutput();
+  return WriteStandardOutput(document.text) ? kSuccess : Fail("standard output", "cannot write");
+}
+
+int Check(const std::string& path) {
+  DeviceSeriesModel model;
+  return ReadModel(path, model) ? kSuccess : kFailure;
+}
+
+// Rewrites `input` into `output` (a path, or "-"). A path keeps the version of a document already
+// there (the input's own, when rewriting in place); standard output gets the own version.
+int Roundtrip(const std::string& input, const std::string& output, XmlWriter::Layout layout) {
   DeviceSeriesModel model;
   // The parsed input is released before writing: only the model is kept.
-  if (!ReadModel(input, model)) return 1;
+  if (!ReadModel(input, model)) return kFailure;
+  if (output == kStandardOutput) return SaveToStandardOutput(model, {}, layout);
   DeviceSeriesIO2 io(output);
+  io.SetLayout(layout);
   if (!io.Write(model)) return Fail(output, io.LastError());
-  return 0;
+  return kSuccess;
 }
+
+// --------------------------------------------------------------------------------------------
+// merge
+
+std::string Quoted(const std::string& text) { return "\"" + OneLine(text) + "\""; }
+const char* Shown(bool visible) { return visible ? "visible" : "hidden"; }
+
+// The merge report in words: one line per fact, each medium named by its English name and its
+// position in the media list (as `media` lists it).
+std::string ReportInWords(const DeviceSeriesModel& installed, const DeviceSeriesModel& merged,
+                          const deviceseries::MergeReport& report, const std::string& version) {
+  std::string out;
+  out += "media carried over: " + std::to_string(report.appended.size()) + "\n";
+  for (const auto& appended : report.appended) {
+    const deviceseries::MediaInfo& medium = merged.aMediaInfoList[appended.mergedIndex];
+    out += "  " + Quoted(medium.strMediaName[0]) + ": installed medium " + std::to_string(appended.installedIndex) +
+           " appended as medium " + std::to_string(appended.mergedIndex) + ", " + Shown(medium.bVisibleMedia) + "\n";
+  }
+  out += "visibility kept: " + std::to_string(report.visibilityKept.size()) + "\n";
+  for (const auto& kept : report.visibilityKept) {
+    const bool visible = installed.aMediaInfoList[kept.installedIndex].bVisibleMedia;
+    out += "  " + Quoted(merged.aMediaInfoList[kept.packageIndex].strMediaName[0]) + " (medium " +
+           std::to_string(kept.packageIndex) + "): " + Shown(visible) + " as installed" +
+           (visible == kept.packageVisible ? std::string(", as the package has it")
+                                           : std::string(" (the package has it ") + Shown(kept.packageVisible) + ")") +
+           "\n";
+  }
+  out += "calibration entries trimmed: " + std::to_string(report.trimmed.size()) + " permission sets\n";
+  for (const auto& trimmed : report.trimmed) {
+    const deviceseries::MediaInfo& medium = merged.aMediaInfoList[trimmed.mediumIndex];
+    out += "  " + Quoted(medium.strMediaName[0]) + " (medium " + std::to_string(trimmed.mediumIndex) + "), permission set " +
+           std::to_string(trimmed.permissionSetIndex) + " (nPermissionIndex " +
+           std::to_string(medium.aPermissionSetList[trimmed.permissionSetIndex].nPermissionIndex) + "): " +
+           std::to_string(trimmed.before) + " entries, " + std::to_string(trimmed.before - trimmed.after) + " removed, " +
+           std::to_string(trimmed.after) + " kept for the separation's input channels\n";
+  }
+  out += "version stamped: " + version + " (the package's)\n";
+  return out;
+}
+
+std::string ReportInJson(const DeviceSeriesModel& installed, const DeviceSeriesModel& merged,
+                         const deviceseries::MergeReport& report, const std::string& version) {
+  using dsrtool::JsonBool;
+  using dsrtool::JsonString;
+  std::string out = "{\"carriedOver\": [";
+  const char* separator = "";
+  for (const auto& appended : report.appended) {
+    const deviceseries::MediaInfo& medium = merged.aMediaInfoList[appended.mergedIndex];
+    out += std::string(separator) + "\n  {\"name\": " + JsonString(medium.strMediaName[0]) +
+           ", \"installedIndex\": " + std::to_string(appended.installedIndex) +
+           ", \"mediumIndex\": " + std::to_string(appended.mergedIndex) + ", \"visible\": " + JsonBool(medium.bVisibleMedia) + "}";
+    separator = ",";
+  }
+  out += "],\n\"visibilityKept\": [";
+  separator = "";
+  for (const auto& kept : report.visibilityKept) {
+    out += std::string(separator) + "\n  {\"name\": " + JsonString(merged.aMediaInfoList[kept.packageIndex].strMediaName[0]) +
+           ", \"installedIndex\": " + std::to_string(kept.installedIndex) +
+           ", \"mediumIndex\": " + std::to_string(kept.packageIndex) +
+           ", \"visible\": " + JsonBool(installed.aMediaInfoList[kept.installedIndex].bVisibleMedia) +
+           ", \"packageVisible\": " + JsonBool(kept.packageVisible) + "}";
+    separator = ",";
+  }
+  out += "],\n\"calibrationTrimmed\": [";
+  separator = "";
+  for (const auto& trimmed : report.trimmed) {
+    const deviceseries::MediaInfo& medium = merged.aMediaInfoList[trimmed.mediumIndex];
+    out += std::string(separator) + "\n  {\"name\": " + JsonString(medium.strMediaName[0]) +
+           ", \"mediumIndex\": " + std::to_string(trimmed.mediumIndex) +
+           ", \"permissionSetIndex\": " + std::to_string(trimmed.permissionSetIndex) +
+           ", \"nPermissionIndex\": " + std::to_string(medium.aPermissionSetList[trimmed.permissionSetIndex].nPermissionIndex) +
+           ", \"before\": " + std::to_string(trimmed.before) + ", \"after\": " + std::to_string(trimmed.after) + "}";
+    separator = ",";
+  }
+  out += "],\n\"version\": " + JsonString(version) + "}\n";
+  return out;
+}
+
+enum class ReportForm { kNone, kWords, kJson };
 
 // What installing PACKAGE over INSTALLED gives: the package's document with the user's media carried
 // over and the calibration lists trimmed, stamped with the package's version as the installer's save
-// stamps it.
-int Merge(const std::string& installedPath, const std::string& packagePath, const std::string& output) {
+// stamps it. Written to `output` (a path, "-", or nothing); the report, when asked for, follows a
+// successful write on standard output.
+int Merge(const std::string& installedPath, const std::string& packagePath, const std::string& output,
+          XmlWriter::Layout layout, ReportForm reportForm) {
   DeviceSeriesModel installed;
   DeviceSeriesModel package;
   int32_t packageVersion = 0;
-  if (!ReadModel(installedPath, installed) || !ReadModel(packagePath, package, &packageVersion)) return 1;
+  if (!ReadModel(installedPath, installed) || !ReadModel(packagePath, package, &packageVersion)) return kFailure;
+  deviceseries::MergeReport report;
   try {
-    deviceseries::MergeInstalledMedia(installed, package);
+    deviceseries::MergeInstalledMedia(installed, package, reportForm == ReportForm::kNone ? nullptr : &report);
   } catch (const std::exception& error) {
-    return Fail(output, error.what());
+    return Fail(output.empty() ? packagePath : output, error.what());
   }
   DeviceSeriesIO2 io(output);
-  if (!io.Save(package, io.StampedVersion(packageVersion))) return Fail(output, io.LastError());
-  return 0;
+  io.SetLayout(layout);
+  const std::string version = io.StampedVersion(packageVersion);
+  if (output == kStandardOutput) {
+    if (const int status = SaveToStandardOutput(package, version, layout); status != kSuccess) return status;
+  } else if (!output.empty() && !io.Save(package, version)) {
+    return Fail(output, io.LastError());
+  }
+  if (reportForm == ReportForm::kNone) return kSuccess;
+  const std::string text = reportForm == ReportForm::kJson ? ReportInJson(installed, package, report, version)
+                                                           : ReportInWords(installed, package, report, version);
+  return WriteStandardOutput(text) ? kSuccess : Fail("standard output", "cannot write");
 }
 
-int Media(const std::string& path) {
+// --------------------------------------------------------------------------------------------
+// media and diff
+
+// The media of `path`: "INDEX visible|hidden ENGLISH-NAME" lines, each after "PATH: " when
+// `prefix`; or, for --json, one object per medium appended to `objects`.
+int Media(const std::string& path, bool json, bool prefix, std::vector<std::string>& objects) {
   DeviceSeriesModel model;
-  if (!ReadModel(path, model)) return 1;
+  if (!ReadModel(path, model)) return kFailure;
   std::string out;
   for (int32_t i = 0; i < model.aMediaInfoList.GetSize(); ++i) {
     const deviceseries::MediaInfo& media = model.aMediaInfoList[i];
-    out += std::to_string(i) + (media.bVisibleMedia ? " visible " : " hidden ") + OneLine(media.strMediaName[0]) + "\n";
+    if (!json) {
+      out += (prefix ? OneLine(path) + ": " : std::string()) + std::to_string(i) + (media.bVisibleMedia ? " visible " : " hidden ") +
+             OneLine(media.strMediaName[0]) + "\n";
+      continue;
+    }
+    std::string names;
+    for (int language = 0; language < xmlio::kLanguageCount; ++language) {
+      names += std::string(language ? ", " : "") + dsrtool::JsonString(xmlio::LanguageName(language)) + ": " +
+               dsrtool::JsonString(media.strMediaName[static_cast<size_t>(language)]);
+    }
+    objects.push_back("{\"file\": " + dsrtool::JsonString(path) + ", \"index\": " + std::to_string(i) +
+                      ", \"visible\": " + dsrtool::JsonBool(media.bVisibleMedia) + ", \"name\": {" + names + "}}");
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return WriteStandardOutput(out) ? kSuccess : Fail("standard output", "cannot write");
+}
+
+// A JSON array of the objects, one a line.
+std::string JsonArray(const std::vector<std::string>& objects) {
+  if (objects.empty()) return "[]\n";
+  std::string out = "[\n";
+  for (size_t i = 0; i < objects.size(); ++i) out += objects[i] + (i + 1 < objects.size() ? ",\n" : "\n");
+  return out + "]\n";
+}
+
+// `path` read and written again as a save writes it, stamped with its own version: what diff
+// compares. The model is released before returning; only the text is kept.
+bool WrittenDocument(const std::string& path, std::string& written) {
+  DeviceSeriesModel model;
+  int32_t version = 0;
+  if (!ReadModel(path, model, &version)) return false;
+  DeviceSeriesIO2 io(path);
+  xmlio::StringSink sink;
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(std::filesystem::u8path(path), error);
+  if (!error) sink.text.reserve(static_cast<size_t>(bytes + bytes / 8));
+  if (!io.SaveTo(sink, model, xmlio::FormatVersionNumber(version))) {
+    Fail(path, io.LastError());
+    return false;
+  }
+  written = std::move(sink.text);
+  return true;
+}
+
+std::string ShownValue(const std::optional<std::string>& value) {
+  if (!value) return "(none)";
+  return value->empty() ? "\"\"" : OneLine(*value);
+}
+
+// Collects standard output and writes it out in large pieces.
+class BufferedOutput {
+ public:
+  void Add(const std::string& text) {
+    buffer_ += text;
+    if (buffer_.size() >= (1u << 16)) Flush();
+  }
+  // False once a write has failed.
+  bool Flush() {
+    if (!buffer_.empty()) ok_ = ok_ && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) == buffer_.size();
+    buffer_.clear();
+    return ok_ = ok_ && std::fflush(stdout) == 0;
+  }
+
+ private:
+  std::string buffer_;
+  bool ok_ = true;
+};
+
+// One difference as a line: "changed PATH: OLD -> NEW", "added PATH[: NEW]", "removed PATH[: OLD]".
+std::string DifferenceInWords(const dsrtool::Change& change) {
+  std::string line = std::string(dsrtool::KindName(change.kind)) + " " + OneLine(change.path);
+  switch (change.kind) {
+    case dsrtool::Change::Kind::kChanged: line += ": " + ShownValue(change.oldValue) + " -> " + ShownValue(change.newValue); break;
+    case dsrtool::Change::Kind::kAdded: if (change.newValue) line += ": " + ShownValue(change.newValue); break;
+    case dsrtool::Change::Kind::kRemoved: if (change.oldValue) line += ": " + ShownValue(change.oldValue); break;
+  }
+  return line + "\n";
+}
+
+std::string DifferenceInJson(const dsrtool::Change& change) {
+  return "{\"path\": " + dsrtool::JsonString(change.path) + ", \"change\": \"" + dsrtool::KindName(change.kind) +
+         "\", \"old\": " + dsrtool::JsonValue(change.oldValue) + ", \"new\": " + dsrtool::JsonValue(change.newValue) + "}";
+}
+
+// The difference in meaning of two documents, as diff(1) exits: 0 the same, 1 different, 2 trouble.
+// Each document is read, written again into memory and released before the next is read, so only
+// the two written texts are held at once; the differences are printed as they are found.
+int Diff(const std::string& before, const std::string& after, bool json) {
+  std::string a, b;
+  if (!WrittenDocument(before, a) || !WrittenDocument(after, b)) return kUsageError;
+  BufferedOutput out;
+  size_t count = 0;
+  if (json) out.Add("[");
+  try {
+    dsrtool::DiffWrittenDocuments(a, b, [&](const dsrtool::Change& change) {
+      out.Add(json ? std::string(count ? ",\n" : "\n") + DifferenceInJson(change) : DifferenceInWords(change));
+      ++count;
+    });
+  } catch (const std::exception& error) {
+    // The texts come from the writer: this is a fault of the comparison, not of the documents.
+    out.Flush();
+    Fail(before, std::string("cannot compare: ") + error.what());
+    return kUsageError;
+  }
+  if (json) out.Add(count ? "\n]\n" : "]\n");
+  if (!out.Flush()) {
+    Fail("standard output", "cannot write");
+    return kUsageError;
+  }
+  return count == 0 ? kSuccess : kFailure;
+}
+
+// --------------------------------------------------------------------------------------------
+// The command line: one table of subcommands. Each defines its arguments and options on its CLI11
+// subcommand, checks what CLI11 cannot (a usage error is a message), and runs. A new subcommand
+// (lint, for one) is one more row and its functions.
+
+// Everything the subcommands take; each uses its part.
+struct Arguments {
+  std::vector<std::string> files;
+  std::string input, output, installed, package, before, after;
+  bool json = false, indent = false, inPlace = false, report = false;
+
+  XmlWriter::Layout Layout() const { return indent ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact; }
+};
+
+// Option helpers shared by the subcommands, so the same option reads the same everywhere.
+void AddFiles(CLI::App& command, Arguments& arguments) {
+  command.add_option("FILE", arguments.files, "device description documents")->required();
+}
+void AddJson(CLI::App& command, Arguments& arguments, const char* what) { command.add_flag("--json", arguments.json, what); }
+void AddIndent(CLI::App& command, Arguments& arguments) {
+  command.add_flag("--indent", arguments.indent, "write an indented document (one element a line)");
+}
+
+struct Subcommand {
+  const char* name;
+  const char* usage;
+  const char* summary;
+  void (*define)(CLI::App& command, Arguments& arguments);
+  // A usage error's message, or empty when the arguments make sense; may fill in defaults.
+  std::string (*validate)(Arguments& arguments);
+  int (*run)(Arguments& arguments);
+};
+
+std::string NothingToValidate(Arguments&) { return {}; }
+
+const Subcommand kSubcommands[] = {
+    {"check", "dsrtool check FILE...", "Read each FILE as the installer does; exit 1 with the reason if one does not read",
+     [](CLI::App& command, Arguments& arguments) { AddFiles(command, arguments); }, NothingToValidate,
+     [](Arguments& arguments) { return ForEachFile(arguments.files, Check); }},
+
+    {"diff", "dsrtool diff A B [--json]", "What A and B mean differently: version, records by their index, media by English name",
+     [](CLI::App& command, Arguments& arguments) {
+       command.add_option("A", arguments.before, "device description document")->required();
+       command.add_option("B", arguments.after, "device description document")->required();
+       AddJson(command, arguments, "one JSON array of {path, change, old, new}");
+     },
+     NothingToValidate, [](Arguments& arguments) { return Diff(arguments.before, arguments.after, arguments.json); }},
+
+    {"media", "dsrtool media FILE... [--json]", "List the media of each FILE: index, visible or hidden, English name",
+     [](CLI::App& command, Arguments& arguments) {
+       AddFiles(command, arguments);
+       AddJson(command, arguments, "one JSON array: file, index, visibility and the name in every language");
+     },
+     NothingToValidate,
+     [](Arguments& arguments) {
+       std::vector<std::string> objects;
+       const int status = ForEachFile(arguments.files, [&](const std::string& file) {
+         return Media(file, arguments.json, arguments.files.size() > 1, objects);
+       });
+       if (arguments.json && !WriteStandardOutput(JsonArray(objects))) return Fail("standard output", "cannot write");
+       return status;
+     }},
+
+    {"merge", "dsrtool merge INSTALLED PACKAGE [OUT|-] [--report [--json]] [--indent] [--in-place]",
+     "Write to OUT what the installer makes of INSTALLED when it installs PACKAGE",
+     [](CLI::App& command, Arguments& arguments) {
+       command.add_option("INSTALLED", arguments.installed, "device description the RIP holds")->required();
+       command.add_option("PACKAGE", arguments.package, "device description of the package")->required();
+       command.add_option("OUT", arguments.output, "file to write, - for standard output (optional with --report or --in-place)");
+       command.add_flag("--report", arguments.report,
+                        "say what the update does: media carried over, visibility kept, calibration trimmed, version");
+       AddJson(command, arguments, "the report as one JSON object");
+       AddIndent(command, arguments);
+       command.add_flag("--in-place", arguments.inPlace, "write the result onto INSTALLED, as the installer does");
+     },
+     [](Arguments& arguments) -> std::string {
+       if (arguments.json && !arguments.report) return "--json goes with --report";
+       if (arguments.inPlace) {
+         if (!arguments.output.empty()) return "--in-place writes onto INSTALLED; give no OUT";
+         arguments.output = arguments.installed;
+         return {};
+       }
+       if (arguments.output.empty() && !arguments.report) return "OUT is required (or --report, or --in-place)";
+       if (!arguments.output.empty() && (SameFile(arguments.installed, arguments.output) || SameFile(arguments.package, arguments.output))) {
+         return "OUT is one of the inputs; writing onto INSTALLED needs --in-place";
+       }
+       if (arguments.output == kStandardOutput && arguments.report) return "the report and the document cannot both go to standard output";
+       return {};
+     },
+     [](Arguments& arguments) {
+       const ReportForm form = !arguments.report ? ReportForm::kNone : arguments.json ? ReportForm::kJson : ReportForm::kWords;
+       return Merge(arguments.installed, arguments.package, arguments.output, arguments.Layout(), form);
+     }},
+
+    {"roundtrip", "dsrtool roundtrip IN [OUT|-] [--indent] [--in-place]",
+     "Read IN and save it to OUT (OUT keeps the version of a document already there)",
+     [](CLI::App& command, Arguments& arguments) {
+       command.add_option("IN", arguments.input, "device description to read")->required();
+       command.add_option("OUT", arguments.output, "file to write, - for standard output");
+       AddIndent(command, arguments);
+       command.add_flag("--in-place", arguments.inPlace, "rewrite IN itself (then give no OUT)");
+     },
+     [](Arguments& arguments) -> std::string {
+       if (arguments.inPlace) {
+         if (!arguments.output.empty()) return "--in-place rewrites IN itself; give no OUT";
+         arguments.output = arguments.input;
+         return {};
+       }
+       if (arguments.output.empty()) return "OUT is required (or --in-place to rewrite IN)";
+       if (SameFile(arguments.input, arguments.output)) return "OUT is IN itself; rewriting a file in place needs --in-place";
+       return {};
+     },
+     [](Arguments& arguments) { return Roundtrip(arguments.input, arguments.output, arguments.Layout()); }},
+};
+
+// The number of single-character edits that turn `a` into `b`.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// A usage error: what is wrong, one line of usage (the subcommand's when known), where to read more.
+int UsageError(const std::string& what, const Subcommand* subcommand) {
+  std::string usage = "dsrtool {";
+  for (const Subcommand& known : kSubcommands) usage += std::string(&known == kSubcommands ? "" : "|") + known.name;
+  usage += "} ...";
+  if (subcommand) usage = subcommand->usage;
+  std::cerr << OneLine("dsrtool: " + (subcommand ? std::string(subcommand->name) + ": " : std::string()) + what) << "\n"
+            << "Usage: " << usage << "  (more: dsrtool " << (subcommand ? std::string(subcommand->name) + " " : std::string())
+            << "--help)\n";
+  return kUsageError;
+}
+
+// The subcommand named first on the command line, or nullptr; `unknown` receives a first word that
+// names none.
+const Subcommand* NamedSubcommand(int argc, char** argv, std::string& unknown) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word.empty() || word[0] == '-') continue;
+    for (const Subcommand& known : kSubcommands) {
+      if (word == known.name) return &known;
+    }
+    unknown = word;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+// The message for a first word that names no subcommand, with the nearest name when it is near.
+std::string UnknownSubcommand(const std::string& word) {
+  const char* suggestion = nullptr;
+  size_t best = 3;  // farther than two edits is no longer a typo
+  for (const Subcommand& known : kSubcommands) {
+    const size_t distance = EditDistance(word, known.name);
+    if (distance < best) best = distance, suggestion = known.name;
+  }
+  return "unknown subcommand \"" + word + "\"" + (suggestion ? "; did you mean \"" + std::string(suggestion) + "\"?" : "");
 }
 
 }  // namespace
@@ -104,39 +528,36 @@ int main(int argc, char** argv) {
   dsrtool::Utf8Arguments utf8(argc, argv);
   argc = utf8.Count();
   argv = utf8.Values();
-  CLI::App app{"Checks, rewrites and lists device description documents (.dsr)."};
+  std::string unknown;
+  const Subcommand* named = NamedSubcommand(argc, argv, unknown);
+  if (!unknown.empty()) return UsageError(UnknownSubcommand(unknown), nullptr);
+
+  CLI::App app{"Checks, compares, rewrites, merges and lists device description documents (.dsr)."};
+  app.set_version_flag("--version", "dsrtool " DSRTOOL_VERSION);
   app.require_subcommand(1);
-  std::string file, input, output;
-
-  CLI::App* check = app.add_subcommand("check", "Read FILE as the installer does; exit 1 with the reason if it does not read");
-  check->add_option("FILE", file, "device description document")->required();
-
-  CLI::App* roundtrip = app.add_subcommand("roundtrip", "Read IN and save it to OUT (OUT keeps the version of a document already there)");
-  roundtrip->add_option("IN", input, "device description to read")->required();
-  roundtrip->add_option("OUT", output, "file to write")->required();
-
-  std::string installed, package;
-  CLI::App* merge = app.add_subcommand("merge", "Write to OUT what the installer makes of INSTALLED when it installs PACKAGE");
-  merge->add_option("INSTALLED", installed, "device description the RIP holds")->required();
-  merge->add_option("PACKAGE", package, "device description of the package")->required();
-  merge->add_option("OUT", output, "file to write")->required();
-
-  CLI::App* media = app.add_subcommand("media", "List the media of FILE: index, visible or hidden, English name");
-  media->add_option("FILE", file, "device description document")->required();
+  app.footer(
+      "Exit status: 0 success; 1 a document that does not read or a write that fails; 2 a usage error.\n"
+      "diff exits 0 when the documents mean the same, 1 when they differ, 2 when one does not read.\n"
+      "Writing onto an input file needs --in-place; the file is then replaced only once the new\n"
+      "document is complete (it keeps no layout of its own: compact, or --indent).");
+  Arguments given;
+  for (const Subcommand& subcommand : kSubcommands) subcommand.define(*app.add_subcommand(subcommand.name, subcommand.summary), given);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
-    return 0;
+    return kSuccess;
+  } catch (const CLI::CallForVersion& version) {
+    std::cout << version.what() << "\n";
+    return kSuccess;
   } catch (const CLI::ParseError& error) {
-    std::cerr << "dsrtool: " << error.what() << "\n\n" << app.help();
-    return 2;
+    return UsageError(error.what(), named);
   }
-
-  if (*check) return Check(file);
-  if (*roundtrip) return Roundtrip(input, output);
-  if (*merge) return Merge(installed, package, output);
-  if (*media) return Media(file);
-  return 2;
+  for (const Subcommand& subcommand : kSubcommands) {
+    if (!*app.get_subcommand(subcommand.name)) continue;
+    if (const std::string wrong = subcommand.validate(given); !wrong.empty()) return UsageError(wrong, &subcommand);
+    return subcommand.run(given);
+  }
+  return UsageError("a subcommand is required", nullptr);
 }

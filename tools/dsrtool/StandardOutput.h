@@ -1,0 +1,10 @@
+// Standard output as a channel of bytes.
+#pragma once
+
+namespace dsrtool {
+
+// Makes standard output pass bytes through as they are. On Windows it starts in text mode, where
+// every line feed would gain a carriage return; elsewhere there is nothing to do.
+void SetBinaryStandardOutput();
+
+}  // namespace dsrtool

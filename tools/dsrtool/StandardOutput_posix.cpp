@@ -1,0 +1,7 @@
+#include "tools/dsrtool/StandardOutput.h"
+
+namespace dsrtool {
+
+void SetBinaryStandardOutput() {}
+
+}  // namespace dsrtool

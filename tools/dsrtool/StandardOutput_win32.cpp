@@ -1,0 +1,15 @@
+#include "tools/dsrtool/StandardOutput.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+namespace dsrtool {
+
+void SetBinaryStandardOutput() {
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+}
+
+}  // namespace dsrtool
