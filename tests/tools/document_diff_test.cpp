@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "deviceseries/DeviceSeriesModel.h"
-#include "model/Documents.h"
+#include "support/Documents.h"
 #include "tools/dsrtool/DocumentDiff.h"
 #include "xmlio/DeviceSeriesIO.h"
-#include "xmlio/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "model/Documents.h"
-#include "model/HostileDocuments.h"
+#include "support/Documents.h"
+#include "support/HostileDocuments.h"
 #include "tools/RunDsrtool.h"
-#include "xmlio/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
