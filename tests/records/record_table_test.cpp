@@ -8,7 +8,7 @@
 
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/RecordFormat.h"
-#include "record_test_support.h"
+#include "support/RecordFixtures.h"
 
 namespace {
 
