@@ -5,6 +5,7 @@
 #include <new>
 
 #include "deviceseries/Limits.h"
+#include "deviceseries/RecordFormat.h"
 
 namespace deviceseries {
 
@@ -12,21 +13,6 @@ const char* const strDefaultFirmwareURLJapanese = "https://support.duravix.examp
 const char* const strDefaultFirmwareURLOther = "https://support.duravix.example/en/firmware/";
 
 namespace {
-
-constexpr char kFirmwareElement[] = "strFirmwareDownloadURL";
-
-// The nine command texts in document order, each with its element name.
-struct CommandField {
-  const char* name;
-  std::string CommandSet::*member;
-};
-constexpr CommandField kCommands[] = {
-    {"strInitialize", &CommandSet::strInitialize}, {"strPrintHeader", &CommandSet::strPrintHeader},
-    {"strPrintTailer", &CommandSet::strPrintTailer}, {"strCutHeader", &CommandSet::strCutHeader},
-    {"strCutTailer", &CommandSet::strCutTailer},     {"strPageFeed", &CommandSet::strPageFeed},
-    {"strPageRewind", &CommandSet::strPageRewind},   {"strSheetCut", &CommandSet::strSheetCut},
-    {"strCancel", &CommandSet::strCancel},
-};
 
 // Separations that name no input channel inks get the inks named C, M, Y and K, in that order; the
 // last ink of a name counts and a missing colour gives 0.
@@ -103,68 +89,60 @@ uint64_t TextSize(pugi::xml_node root) {
   return bytes;
 }
 
-}  // namespace
-
-void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model) { ReadDeviceSeries(root, model, TextSize(root)); }
-
-void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model, uint64_t inputBytes) {
-  xmlio::RequireNode(root, "DeviceSeries");
-  ReadBudget budget(inputBytes);
-  model.nSourceBytes += inputBytes;
-  xmlio::ChildCursor cursor(root);
-  RecordList<ModelInfoIO>::Read(cursor.Take("aModelInfoList"), model.aModelInfoList);
-  RecordList<InkInfoIO>::Read(cursor.Take("aInkInfoList"), model.aInkInfoList);
-  RecordList<InkConfigInfoIO>::Read(cursor.Take("aInkConfigInfoList"), model.aInkConfigInfoList);
-  RecordList<ResolutionInfoIO>::Read(cursor.Take("aResolutionInfoList"), model.aResolutionInfoList);
-  RecordList<ModeInfoIO>::Read(cursor.Take("aModeInfoList"), model.aModeInfoList);
-  RecordList<SeparationInfoIO>::Read(cursor.Take("aSeparationInfoList"), model.aSeparationInfoList);
-  RecordList<VControlPointIO>::Read(cursor.Take("aVControlPointList"), model.aVControlPointList);
-  RecordList<PatternInfoIO>::Read(cursor.Take("aPatternInfoList"), model.aPatternInfoList);
-
-  // The command texts keep every decoded byte, zero bytes included: printer commands may carry
-  // binary parameters.
-  xmlio::ChildCursor commands(cursor.Take("commandSet"));
-  for (const CommandField& command : kCommands) {
-    model.commandSet.*command.member = xmlio::ReadEscapedText(commands.Take(command.name));
-  }
-
-  RecordList<MediaInfoIO>::Read(cursor.Take("aMediaInfoList"), model.aMediaInfoList);
-
+// Before the named part, every language gets its default firmware address.
+void SetDefaultFirmwareURLs(DeviceSeriesModel& model) {
   for (int language = 0; language < xmlio::kLanguageCount; ++language) {
     model.strFirmwareDownloadURL[static_cast<size_t>(language)] =
         std::strcmp(xmlio::LanguageName(language), "Japanese") == 0 ? strDefaultFirmwareURLJapanese
                                                                      : strDefaultFirmwareURLOther;
   }
+}
 
-  for (pugi::xml_node child = cursor.TakeIfAny(); child; child = cursor.TakeIfAny()) {
-    const char* name = child.name();
-    if (std::strcmp(name, PrintChartFileInfoSetIO::kListElement) == 0) {
-      PrintChartFileInfoSetIO::ReadList(child, model.aPrintChartFileInfoSetList);
-    } else if (std::strcmp(name, InkVolumeInfoIO::kListElement) == 0) {
-      InkVolumeInfoIO::ReadList(child, model.aInkVolumeInfoList);
-    } else if (std::strcmp(name, kFirmwareElement) == 0) {
-      xmlio::ReadLocalizedString(child, model.strFirmwareDownloadURL);
-    }
-  }
-
+void CompleteModel(DeviceSeriesModel& model, const Seen&) {
   CompleteInputChannelInks(model);
   CompleteScreenAngles(model);
 }
 
+using C = CommandSet;
+constexpr auto kCommandFields = Fields(Required(
+    DSR_FIELD_AS(C, strInitialize, EscapedText), DSR_FIELD_AS(C, strPrintHeader, EscapedText),
+    DSR_FIELD_AS(C, strPrintTailer, EscapedText), DSR_FIELD_AS(C, strCutHeader, EscapedText),
+    DSR_FIELD_AS(C, strCutTailer, EscapedText), DSR_FIELD_AS(C, strPageFeed, EscapedText),
+    DSR_FIELD_AS(C, strPageRewind, EscapedText), DSR_FIELD_AS(C, strSheetCut, EscapedText),
+    DSR_FIELD_AS(C, strCancel, EscapedText)));
+
+using M = DeviceSeriesModel;
+constexpr auto kRootFields = Fields(
+    Required(
+        DSR_FIELD_AS(M, aModelInfoList, RecordList<ModelInfo>),
+        DSR_FIELD_AS(M, aInkInfoList, RecordList<InkInfo>),
+        DSR_FIELD_AS(M, aInkConfigInfoList, RecordList<InkConfigInfo>),
+        DSR_FIELD_AS(M, aResolutionInfoList, RecordList<ResolutionInfo>),
+        DSR_FIELD_AS(M, aModeInfoList, RecordList<ModeInfo>),
+        DSR_FIELD_AS(M, aSeparationInfoList, RecordList<SeparationInfo>),
+        DSR_FIELD_AS(M, aVControlPointList, RecordList<VControlPoint>),
+        DSR_FIELD_AS(M, aPatternInfoList, RecordList<PatternInfo>),
+        DSR_FIELD_AS(M, commandSet, NestedRecord<CommandSet>),
+        DSR_FIELD_AS(M, aMediaInfoList, RecordList<MediaInfo>)),
+    Named(
+        DSR_FIELD_AS(M, aPrintChartFileInfoSetList, RecordList<PrintChartFileInfoSet, ListRead::kNamedAppend>),
+        DSR_FIELD_AS(M, aInkVolumeInfoList, RecordList<InkVolumeInfo, ListRead::kNamedAppend>),
+        DSR_FIELD(M, strFirmwareDownloadURL)));
+
+}  // namespace
+
+DSR_TABLE(CommandSet, Table<C>("commandSet", kCommandFields))
+DSR_TABLE(DeviceSeriesModel, Table<M, SetDefaultFirmwareURLs, CompleteModel>("DeviceSeries", kRootFields))
+
+void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model, uint64_t inputBytes) {
+  xmlio::RequireNode(root, "DeviceSeries");
+  if (inputBytes == 0) inputBytes = TextSize(root);
+  ReadBudget budget(inputBytes);
+  model.nSourceBytes += inputBytes;
+  ReadRecord(root, &model, TableOf<DeviceSeriesModel>());
+}
+
 void WriteDeviceSeries(xmlio::XmlWriter& writer, DeviceSeriesModel& model) {
-  RecordList<ModelInfoIO>::Write(writer, "aModelInfoList", model.aModelInfoList);
-  RecordList<InkInfoIO>::Write(writer, "aInkInfoList", model.aInkInfoList);
-  RecordList<InkConfigInfoIO>::Write(writer, "aInkConfigInfoList", model.aInkConfigInfoList);
-  RecordList<ResolutionInfoIO>::Write(writer, "aResolutionInfoList", model.aResolutionInfoList);
-  RecordList<ModeInfoIO>::Write(writer, "aModeInfoList", model.aModeInfoList);
-  RecordList<SeparationInfoIO>::Write(writer, "aSeparationInfoList", model.aSeparationInfoList);
-  RecordList<VControlPointIO>::Write(writer, "aVControlPointList", model.aVControlPointList);
-  RecordList<PatternInfoIO>::Write(writer, "aPatternInfoList", model.aPatternInfoList);
-
-  writer.StartElement("commandSet");
-  for (const CommandField& command : kCommands) xmlio::WriteEscapedText(writer, command.name, model.commandSet.*command.member);
-  writer.EndElement();
-
   // Each medium holds one feed calibration value per model.
   const int32_t models = model.aModelInfoList.GetSize();
   // The values this adds are written, and the document may name many models and many media: the
@@ -177,11 +155,7 @@ void WriteDeviceSeries(xmlio::XmlWriter& writer, DeviceSeriesModel& model) {
   for (MediaInfo& media : model.aMediaInfoList) {
     if (!media.aflFeedCalibration.SetSize(models)) throw std::bad_alloc();
   }
-  RecordList<MediaInfoIO>::Write(writer, "aMediaInfoList", model.aMediaInfoList);
-
-  PrintChartFileInfoSetIO::WriteList(writer, model.aPrintChartFileInfoSetList);
-  InkVolumeInfoIO::WriteList(writer, model.aInkVolumeInfoList);
-  xmlio::WriteLocalizedString(writer, kFirmwareElement, model.strFirmwareDownloadURL);
+  WriteFields(writer, &model, TableOf<DeviceSeriesModel>());
 }
 
 }  // namespace deviceseries

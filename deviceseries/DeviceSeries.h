@@ -1,4 +1,4 @@
-// The root of a device description document: the thirteen children of <DeviceSeries>.
+// The root of a device description document: the children of <DeviceSeries>.
 #pragma once
 
 #include <pugixml.hpp>
@@ -15,19 +15,21 @@ namespace deviceseries {
 extern const char* const strDefaultFirmwareURLJapanese;
 extern const char* const strDefaultFirmwareURLOther;
 
-// Fills an empty model from a <DeviceSeries> element: the first ten children by position, the
+// Fills an empty model from a <DeviceSeries> element: the required children by position, the
 // optional lists and firmware addresses by name, then the input-channel inks and screen angles
 // completed. Throws MissingNodeError when a required child is absent, and passes on every error of
 // the record readers; what was read before the error stays in the model.
 // The model a read builds is bounded by the size of the document (Limits.h): past the limit the
-// read throws LimitError. This form takes the size from the element's text as the tree holds it.
-void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model);
+// read throws LimitError. `inputBytes` is that size (the file the document was loaded from), added
+// to the model's nSourceBytes; 0 takes it from the element's text as the tree holds it.
+void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model, uint64_t inputBytes = 0);
 
-// The same, for a document of `inputBytes` bytes (the file it was loaded from); the size is added to
-// the model's nSourceBytes.
-void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model, uint64_t inputBytes);
+// The tables of the root's children and of its command set (RecordTable.h): walking
+// TableOf<DeviceSeriesModel>() reaches every record of the format.
+template <> const RecordTable& TableOf<DeviceSeriesModel>();
+template <> const RecordTable& TableOf<CommandSet>();
 
-// Writes the thirteen children of the root element the writer has open. Each medium's feed
+// Writes the children of the root element the writer has open. Each medium's feed
 // calibration is first resized to the number of models, and stays so in the model; when the values
 // this adds alone would pass the output limit (Limits.h), LimitError is thrown and nothing changes.
 void WriteDeviceSeries(xmlio::XmlWriter& writer, DeviceSeriesModel& model);

@@ -9,6 +9,7 @@
 #include "deviceseries/MediaInfo.h"
 #include "deviceseries/ModeInfo.h"
 #include "deviceseries/ModelInfo.h"
+#include "deviceseries/PrintChartFileInfoSet.h"
 #include "deviceseries/RecordArray.h"
 #include "deviceseries/ResolutionInfo.h"
 #include "deviceseries/SeparationInfo.h"

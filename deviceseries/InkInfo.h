@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "deviceseries/RecordFormat.h"
+#include "deviceseries/RecordTable.h"
 
 namespace deviceseries {
 
@@ -33,31 +33,17 @@ struct InkConfigInfo {
   std::array<int32_t, 24> nInkIndexList{};
 };
 
-// Reader and writer of the <lightColor> and <darkColor> elements: R, G, B by position, each
-// keeping the low 8 bits of the integer read.
-struct RGBColorIO {
-  using Record = RGBColor;
-  static constexpr const char* kElement = "lightColor";
-  static void Read(pugi::xml_node element, RGBColor& record);
-  static void Write(XmlWriter& writer, const RGBColor& record, const char* name);
-};
+// A colour (<lightColor>, <darkColor>): R, G, B by position, each keeping the low 8 bits of the
+// integer read.
+template <> const RecordTable& TableOf<RGBColor>();
+using RGBColorIO = RecordIO<RGBColor>;
 
-// Reader and writer of <InkInfo> elements.
-struct InkInfoIO {
-  using Record = InkInfo;
-  static constexpr const char* kElement = "InkInfo";
-  // Five children by position (fewer throw MissingNodeError), then flPrice and nCapacity by name.
-  static void Read(pugi::xml_node element, InkInfo& record);
-  static void Write(XmlWriter& writer, const InkInfo& record, const char* name = kElement);
-};
+// <InkInfo>: the required children by position, then flPrice and nCapacity by name.
+template <> const RecordTable& TableOf<InkInfo>();
+using InkInfoIO = RecordIO<InkInfo>;
 
-// Reader and writer of <InkConfigInfo> elements.
-struct InkConfigInfoIO {
-  using Record = InkConfigInfo;
-  static constexpr const char* kElement = "InkConfigInfo";
-  // Four children by position (fewer throw MissingNodeError); later children are ignored.
-  static void Read(pugi::xml_node element, InkConfigInfo& record);
-  static void Write(XmlWriter& writer, const InkConfigInfo& record, const char* name = kElement);
-};
+// <InkConfigInfo>: all children by position; later children are ignored.
+template <> const RecordTable& TableOf<InkConfigInfo>();
+using InkConfigInfoIO = RecordIO<InkConfigInfo>;
 
 }  // namespace deviceseries

@@ -5,7 +5,7 @@
 
 #include "deviceseries/PermissionSet.h"
 #include "deviceseries/QualityInfo.h"
-#include "deviceseries/RecordFormat.h"
+#include "deviceseries/RecordTable.h"
 
 namespace deviceseries {
 
@@ -56,23 +56,13 @@ struct MediaInfo {
   bool bUseDensityCalibration = false;
 };
 
-// Reader and writer of <TimeStamp> elements: seven integers by position.
-struct TimeStampIO {
-  using Record = deviceseries::TimeStamp;
-  static constexpr const char* kElement = "TimeStamp";
-  // Throws MissingNodeError with fewer than seven children; each value keeps the member's low bits.
-  static void Read(pugi::xml_node element, deviceseries::TimeStamp& record);
-  static void Write(XmlWriter& writer, const deviceseries::TimeStamp& record, const char* name = kElement);
-};
+// <TimeStamp>: year to ms by position, each keeping the member's low bits of the integer read.
+template <> const RecordTable& TableOf<TimeStamp>();
+using TimeStampIO = RecordIO<TimeStamp>;
 
-// Reader and writer of <MediaInfo> elements.
-struct MediaInfoIO {
-  using Record = MediaInfo;
-  static constexpr const char* kElement = "MediaInfo";
-  // Sixteen children by position (fewer throw MissingNodeError), a seventeenth as the TimeStamp when
-  // there is one, then the optional fields by name.
-  static void Read(pugi::xml_node element, MediaInfo& record);
-  static void Write(XmlWriter& writer, const MediaInfo& record, const char* name = kElement);
-};
+// <MediaInfo>: the required children by position, the TimeStamp by position when there is a child
+// left for it, then the optional fields by name.
+template <> const RecordTable& TableOf<MediaInfo>();
+using MediaInfoIO = RecordIO<MediaInfo>;
 
 }  // namespace deviceseries

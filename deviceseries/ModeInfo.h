@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "deviceseries/RecordFormat.h"
+#include "deviceseries/RecordTable.h"
 
 namespace deviceseries {
 
@@ -45,22 +45,14 @@ struct ModeInfo {
   std::array<UVLampPower, 2> aUVLampPowerList;
 };
 
-// Reader and writer of <ModeInfo> elements.
-struct ModeInfoIO {
-  using Record = ModeInfo;
-  static constexpr const char* kElement = "ModeInfo";
-  // Seven children by position (fewer throw MissingNodeError), then the optional fields by name.
-  static void Read(pugi::xml_node element, ModeInfo& record);
-  // The lamp powers are written only when one of them differs from its reference power.
-  static void Write(XmlWriter& writer, const ModeInfo& record, const char* name = kElement);
-};
+// <UVLampPower>, an entry of aUVLampPowerList: nForwardPower and nBackwardPower by name, each
+// taken only within 0 to 100. The entry's "position" attribute (0 or 1) says which lamp position
+// it sets; the list reads and writes it.
+template <> const RecordTable& TableOf<UVLampPower>();
 
-// Reader and writer of one <UVLampPower> element.
-struct UVLampPowerIO {
-  // Reads a position (0 or 1) and the two powers (0 to 100; others leave 100). Returns false, storing
-  // nothing, when the position attribute is missing or out of range.
-  static bool Read(pugi::xml_node element, UVLampPower& slot, int32_t& position);
-  static void Write(XmlWriter& writer, const UVLampPower& slot, int32_t position);
-};
+// <ModeInfo>: the required children by position, then the optional fields by name. The lamp powers
+// are written only when one of them differs from its reference power.
+template <> const RecordTable& TableOf<ModeInfo>();
+using ModeInfoIO = RecordIO<ModeInfo>;
 
 }  // namespace deviceseries

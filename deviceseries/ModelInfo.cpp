@@ -1,5 +1,7 @@
 #include "deviceseries/ModelInfo.h"
 
+#include "deviceseries/RecordFormat.h"
+
 namespace deviceseries {
 namespace {
 
@@ -8,8 +10,18 @@ using R = ModelInfo;
 bool HasRequiredFirmwareVersion(const R& record) { return !record.strRequiredFirmwareVersion.empty(); }
 bool HasRecommendedFirmwareVersion(const R& record) { return !record.strRecommendedFirmwareVersion.empty(); }
 
-constexpr FieldSpec<R> kFields[] = {
-    // By position, whatever the names.
+// Values a record read from a document has unless the document names them.
+void SetReadDefaults(R& record) {
+  record.nMaxCutSpeed = 60;
+  record.nRuntimeState = 0;
+  record.strRequiredFirmwareVersion.clear();
+  record.strRecommendedFirmwareVersion.clear();
+  record.nMinimumReturnScanSpeed = 1000;
+  record.nMaximumReturnScanSpeed = 1000;
+}
+
+constexpr auto kFields = Fields(
+    Required(
     DSR_FIELD(R, strLongModelName),
     DSR_FIELD(R, strMIBModelName),
     DSR_FIELD(R, strFolderName),
@@ -30,8 +42,8 @@ constexpr FieldSpec<R> kFields[] = {
     DSR_FIELD(R, dHWLeftMargin_mm),
     DSR_FIELD(R, dHWRightMargin_mm),
     DSR_FIELD(R, dHWTopMargin_mm),
-    DSR_FIELD(R, dHWBottomMargin_mm),
-    // By name, optional.
+    DSR_FIELD(R, dHWBottomMargin_mm)),
+    Named(
     DSR_FIELD(R, strBMPFileName),
     DSR_FIELD(R, nMaxCutSpeed),
     DSR_FIELD(R, strExtension),
@@ -56,8 +68,8 @@ constexpr FieldSpec<R> kFields[] = {
     DSR_FIELD(R, nScanSpeedType),
     DSR_FIELD(R, strDllName),
     DSR_FIELD(R, strDriverName),
-    DSR_FIELD(R, strRequiredFirmwareVersion).When(HasRequiredFirmwareVersion),
-    DSR_FIELD(R, strRecommendedFirmwareVersion).When(HasRecommendedFirmwareVersion),
+    DSR_FIELD(R, strRequiredFirmwareVersion).When<HasRequiredFirmwareVersion>(),
+    DSR_FIELD(R, strRecommendedFirmwareVersion).When<HasRecommendedFirmwareVersion>(),
     DSR_FIELD(R, nNozzleCountPerHeadColumn),
     DSR_FIELD(R, flNozzleResolution),
     DSR_FIELD(R, nMinimumReturnScanSpeed),
@@ -68,27 +80,10 @@ constexpr FieldSpec<R> kFields[] = {
     DSR_FIELD(R, bHBridgeFeature),
     DSR_FIELD(R, bHalfCutFeature),
     DSR_FIELD(R, nMinimumHalfCutForce),
-    DSR_FIELD(R, nMaximumHalfCutForce),
-};
-
-// Values a record read from a document has unless the document names them.
-void SetReadDefaults(R& record) {
-  record.nMaxCutSpeed = 60;
-  record.nRuntimeState = 0;
-  record.strRequiredFirmwareVersion.clear();
-  record.strRecommendedFirmwareVersion.clear();
-  record.nMinimumReturnScanSpeed = 1000;
-  record.nMaximumReturnScanSpeed = 1000;
-}
-
-constexpr RecordLayout<R> kLayout = Layout(kFields, 21, 21, SetReadDefaults);
+    DSR_FIELD(R, nMaximumHalfCutForce)));
 
 }  // namespace
 
-void ModelInfoIO::Read(pugi::xml_node element, ModelInfo& record) { ReadRecord(element, record, kLayout); }
-
-void ModelInfoIO::Write(XmlWriter& writer, const ModelInfo& record, const char* name) {
-  WriteRecord(writer, name, record, kLayout);
-}
+DSR_TABLE(ModelInfo, Table<R, SetReadDefaults>("ModelInfo", kFields))
 
 }  // namespace deviceseries

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "deviceseries/RecordFormat.h"
+#include "deviceseries/RecordTable.h"
 
 namespace deviceseries {
 
@@ -89,15 +89,9 @@ struct ModelInfo {
   bool bHBridgeFeature = false;
 };
 
-// Reader and writer of <ModelInfo> elements.
-struct ModelInfoIO {
-  using Record = ModelInfo;
-  static constexpr const char* kElement = "ModelInfo";
-  // Fills a freshly constructed record: 21 children by position (fewer throw MissingNodeError),
-  // then the optional fields by name.
-  static void Read(pugi::xml_node element, ModelInfo& record);
-  // Writes all 58 fields; the two firmware versions only when not empty.
-  static void Write(XmlWriter& writer, const ModelInfo& record, const char* name = kElement);
-};
+// <ModelInfo>: the required children by position, then the optional fields by name. The two
+// firmware versions are written only when not empty.
+template <> const RecordTable& TableOf<ModelInfo>();
+using ModelInfoIO = RecordIO<ModelInfo>;
 
 }  // namespace deviceseries

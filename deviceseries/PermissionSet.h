@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "deviceseries/RecordFormat.h"
+#include "deviceseries/RecordTable.h"
 
 namespace deviceseries {
 
@@ -56,31 +56,23 @@ struct PermissionSet {
   std::string strNextPermissionIndex;
 };
 
-// Reader and writer of <screenOption> elements; every child optional, matched by name.
-struct ScreenOptionIO {
-  using Record = ScreenOption;
-  static constexpr const char* kElement = "screenOption";
-  static void Read(pugi::xml_node element, ScreenOption& record);
-  static void Write(XmlWriter& writer, const ScreenOption& record, const char* name = kElement);
-};
+// <screenOption>: every child optional and matched by name; each element starts from the screen
+// defaults, and keeps the angles it held until it names some.
+template <> const RecordTable& TableOf<ScreenOption>();
+using ScreenOptionIO = RecordIO<ScreenOption>;
 
-// Reader and writer of <CalibrationInfo> elements, entirely by position: nOutputLimit, 21 density
-// values, 21 lab values of l, a, b. Any shorter part throws MissingNodeError.
-struct CalibrationInfoIO {
-  using Record = CalibrationInfo;
-  static constexpr const char* kElement = "CalibrationInfo";
-  static void Read(pugi::xml_node element, CalibrationInfo& record);
-  static void Write(XmlWriter& writer, const CalibrationInfo& record, const char* name = kElement);
-};
+// A lab value (<value> of a CalibrationInfo's lab): l, a, b by position.
+template <> const RecordTable& TableOf<LabValue>();
 
-// Reader and writer of <PermissionSet> elements.
-struct PermissionSetIO {
-  using Record = PermissionSet;
-  static constexpr const char* kElement = "PermissionSet";
-  // Four children by position (fewer throw MissingNodeError), then the optional fields by name.
-  static void Read(pugi::xml_node element, PermissionSet& record);
-  // screenOption only when eScreen is 8; bRecommended only when it differs from bVisiblePermission.
-  static void Write(XmlWriter& writer, const PermissionSet& record, const char* name = kElement);
-};
+// <CalibrationInfo>: entirely by position: nOutputLimit, the density values, the lab values. Any
+// shorter part throws MissingNodeError.
+template <> const RecordTable& TableOf<CalibrationInfo>();
+using CalibrationInfoIO = RecordIO<CalibrationInfo>;
+
+// <PermissionSet>: the required children by position, then the optional fields by name. Written
+// with screenOption only when eScreen is 8, and bRecommended only when it differs from
+// bVisiblePermission.
+template <> const RecordTable& TableOf<PermissionSet>();
+using PermissionSetIO = RecordIO<PermissionSet>;
 
 }  // namespace deviceseries

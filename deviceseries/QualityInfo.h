@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "deviceseries/RecordFormat.h"
+#include "deviceseries/RecordTable.h"
 
 namespace deviceseries {
 
@@ -15,13 +15,8 @@ struct QualityInfo {
   bool bVisibleQuality = true;
 };
 
-// Reader and writer of <QualityInfo> elements.
-struct QualityInfoIO {
-  using Record = QualityInfo;
-  static constexpr const char* kElement = "QualityInfo";
-  // Three children by position (fewer throw MissingNodeError), then bVisibleQuality by name.
-  static void Read(pugi::xml_node element, QualityInfo& record);
-  static void Write(XmlWriter& writer, const QualityInfo& record, const char* name = kElement);
-};
+// <QualityInfo>: the required children by position, then bVisibleQuality by name.
+template <> const RecordTable& TableOf<QualityInfo>();
+using QualityInfoIO = RecordIO<QualityInfo>;
 
 }  // namespace deviceseries

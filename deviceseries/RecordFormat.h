@@ -1,113 +1,94 @@
-// One table per record: each field's element name, how its value is read and written, and whether it
-// is taken by position or by name. One generic reader and one generic writer walk the table, so the
-// writer's order cannot drift from the reader's and a new field is one line.
+// Building record tables (RecordTable.h): one codec per value kind, the field builders and the
+// sections. A record unit writes its table as
+//
+//   constexpr auto kFields = Fields(Required(DSR_FIELD(R, nIndex), ...), Named(DSR_FIELD(R, bVisible), ...));
+//   DSR_TABLE(Record, Table<Record, SetReadDefaults>("Record", kFields))
+//
+// and the counts of the sections follow from the groups. Table() refuses, at compile time, a field
+// of another record, sections out of order, two named fields of one name, more than one deferred
+// field and more than 64 fields.
 #pragma once
 
 #include <pugixml.hpp>
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "deviceseries/Limits.h"
-#include "deviceseries/RecordArray.h"
+#include "deviceseries/RecordTable.h"
 #include "xmlio/Dom.h"
 #include "xmlio/ElementValues.h"
-#include "xmlio/XmlWriter.h"
 
 namespace deviceseries {
 
-using xmlio::LocalizedString;
-using xmlio::XmlWriter;
+// Codecs: one per value kind, each with its Read (node of the field, member), its Write (writer,
+// element name, member) and its Shape. A codec whose Read takes the whole record instead of the
+// member is handed the record (a value that depends on other members).
+template <class T> struct Codec;
 
-// ---------------------------------------------------------------------------------------------
-// Codecs: one per value kind, each with its Read (node of the field, member) and its Write
-// (writer, element name, member) side by side.
-
-template <class T>
-struct Codec;
-
-template <>
-struct Codec<int32_t> {
+template <> struct Codec<int32_t> {
+  static constexpr Shape kShape{ValueKind::kInteger};
   static void Read(pugi::xml_node node, int32_t& value) { value = xmlio::ReadInteger(node); }
   static void Write(XmlWriter& writer, const char* name, int32_t value) { xmlio::WriteInteger(writer, name, value); }
 };
 
-template <>
-struct Codec<double> {
+template <> struct Codec<double> {
+  static constexpr Shape kShape{ValueKind::kReal};
   static void Read(pugi::xml_node node, double& value) { value = xmlio::ReadReal(node); }
   static void Write(XmlWriter& writer, const char* name, double value) { xmlio::WriteReal(writer, name, value); }
 };
 
 // A 32-bit real: read as a 64-bit real and narrowed, widened for writing.
-template <>
-struct Codec<float> {
+template <> struct Codec<float> {
+  static constexpr Shape kShape{ValueKind::kReal};
   static void Read(pugi::xml_node node, float& value) { value = xmlio::NarrowToFloat(xmlio::ReadReal(node)); }
   static void Write(XmlWriter& writer, const char* name, float value) { xmlio::WriteReal(writer, name, value); }
 };
 
-template <>
-struct Codec<bool> {
+template <> struct Codec<bool> {
+  static constexpr Shape kShape{ValueKind::kBoolean};
   static void Read(pugi::xml_node node, bool& value) { value = xmlio::ReadBoolean(node); }
   static void Write(XmlWriter& writer, const char* name, bool value) { xmlio::WriteBoolean(writer, name, value); }
 };
 
-template <>
-struct Codec<std::string> {
+template <> struct Codec<std::string> {
+  static constexpr Shape kShape{ValueKind::kText};
   static void Read(pugi::xml_node node, std::string& value) { value = xmlio::ReadText(node); }
   static void Write(XmlWriter& writer, const char* name, const std::string& value) { xmlio::WriteText(writer, name, value); }
 };
 
-template <>
-struct Codec<LocalizedString> {
+template <> struct Codec<LocalizedString> {
+  static constexpr Shape kShape{ValueKind::kLocalizedString};
   static void Read(pugi::xml_node node, LocalizedString& value) { xmlio::ReadLocalizedString(node, value); }
   static void Write(XmlWriter& writer, const char* name, const LocalizedString& value) {
     xmlio::WriteLocalizedString(writer, name, value);
   }
 };
 
-// Element names of index array slots: "value0" to "value23".
-const char* IndexSlotName(size_t slot);
-
-// A fixed array of integers: its first N children by position whatever their names (more are
-// ignored, fewer fail), written as children named by SlotNames::At(slot).
-template <size_t N, class SlotNames>
-struct FixedIntegerArray {
-  static void Read(pugi::xml_node node, std::array<int32_t, N>& value) {
-    xmlio::RequireNode(node, "index array");
-    xmlio::ChildCursor cursor(node);
-    for (size_t i = 0; i < N; ++i) value[i] = xmlio::ReadInteger(cursor.Take(SlotNames::At(i)));
-  }
-  static void Write(XmlWriter& writer, const char* name, const std::array<int32_t, N>& value) {
-    writer.StartElement(name);
-    for (size_t i = 0; i < N; ++i) xmlio::WriteInteger(writer, SlotNames::At(i), value[i]);
-    writer.EndElement();
-  }
+// Bytes kept in their escaped form in the document; every decoded byte is kept, zero bytes
+// included (printer commands may carry binary parameters).
+struct EscapedText {
+  static constexpr Shape kShape{ValueKind::kEscapedText};
+  static void Read(pugi::xml_node node, std::string& value) { value = xmlio::ReadEscapedText(node); }
+  static void Write(XmlWriter& writer, const char* name, const std::string& value) { xmlio::WriteEscapedText(writer, name, value); }
 };
 
-// Slots named "value0", "value1", ...
-struct NumberedSlots {
-  static const char* At(size_t slot) { return IndexSlotName(slot); }
+// An unsigned member narrower than 32 bits: the integer read keeps its low bits (300 gives 44 in
+// eight bits, -1 gives 255).
+template <class T> struct LowBits {
+  static constexpr Shape kShape{ValueKind::kInteger};
+  static void Read(pugi::xml_node node, T& value) { value = static_cast<T>(static_cast<uint32_t>(xmlio::ReadInteger(node))); }
+  static void Write(XmlWriter& writer, const char* name, T value) { xmlio::WriteInteger(writer, name, value); }
 };
-
-// Every slot named `Name`.
-template <const char* Name>
-struct SameNamedSlots {
-  static const char* At(size_t) { return Name; }
-};
-
-// An index array: N integers named "value0" to "value<N-1>".
-template <size_t N>
-using IndexArray = FixedIntegerArray<N, NumberedSlots>;
-
-template <size_t N>
-struct Codec<std::array<int32_t, N>> : IndexArray<N> {};
 
 // An integer member whose text is read as a real and truncated toward zero.
 struct IntegerReadAsReal {
+  static constexpr Shape kShape{ValueKind::kReal};
   static void Read(pugi::xml_node node, int32_t& value) { value = xmlio::TruncateToInteger(xmlio::ReadReal(node)); }
   static void Write(XmlWriter& writer, const char* name, int32_t value) { xmlio::WriteInteger(writer, name, value); }
 };
@@ -115,194 +96,230 @@ struct IntegerReadAsReal {
 // An integer member written as a real with three decimals and read back as an integer (the integer
 // reading stops at the decimal point).
 struct IntegerWrittenAsReal {
+  static constexpr Shape kShape{ValueKind::kReal};
   static void Read(pugi::xml_node node, int32_t& value) { value = xmlio::ReadInteger(node); }
   static void Write(XmlWriter& writer, const char* name, int32_t value) { xmlio::WriteReal(writer, name, value); }
 };
 
 // A 32-bit boolean holding 0 or 1, in the document "true" or "false".
 struct BooleanAsInteger {
+  static constexpr Shape kShape{ValueKind::kBoolean};
   static void Read(pugi::xml_node node, int32_t& value) { value = xmlio::ReadBoolean(node) ? 1 : 0; }
   static void Write(XmlWriter& writer, const char* name, int32_t value) { xmlio::WriteBoolean(writer, name, value == 1); }
 };
 
-// How a list element is read.
-enum class ListRead {
-  kAppend,        // every child, whatever its name, appended to what the list holds
-  kReplace,       // the list emptied first, then every child appended
-  kNamedAppend,   // only children named like the entries, appended
+// One nested record held by value (a time stamp, a colour, screen settings), named by its field.
+template <class R> struct NestedRecord {
+  static constexpr Shape kShape{ValueKind::kRecord, ValueKind::kRecord, &TableOf<R>};
+  static void Read(pugi::xml_node node, R& record) { RecordIO<R>::Read(node, record); }
+  static void Write(XmlWriter& writer, const char* name, const R& record) { RecordIO<R>::Write(writer, record, name); }
 };
 
-// A list of scalars: one child per entry, named `EntryName`.
-template <class T, const char* EntryName, ListRead Mode = ListRead::kAppend>
-struct ValueList {
+// Element names of numbered slots: "value0" to "value23".
+const char* IndexSlotName(size_t slot);
+
+// Slots named "value0", "value1", ...
+struct NumberedSlots {
+  static constexpr const char* kName = "value";
+  static constexpr bool kNumbered = true;
+  static const char* At(size_t slot) { return IndexSlotName(slot); }
+};
+
+// Every slot named `Name`.
+template <const char* Name> struct SameNamedSlots {
+  static constexpr const char* kName = Name;
+  static constexpr bool kNumbered = false;
+  static const char* At(size_t) { return Name; }
+};
+
+// A fixed array (std::array): its first size() children by position whatever their names (more
+// are ignored, fewer fail), written as children named by SlotNames::At(slot) with codec C.
+template <class Array, class SlotNames = NumberedSlots, class C = Codec<typename Array::value_type>>
+struct FixedArray {
+  static constexpr Shape kShape{ValueKind::kFixedArray, C::kShape.kind, C::kShape.table, SlotNames::kName,
+                                SlotNames::kNumbered, static_cast<uint16_t>(std::tuple_size<Array>::value)};
+  static void Read(pugi::xml_node node, Array& value) {
+    xmlio::RequireNode(node, "index array");
+    xmlio::ChildCursor cursor(node);
+    for (size_t i = 0; i < value.size(); ++i) C::Read(cursor.Take(SlotNames::At(i)), value[i]);
+  }
+  static void Write(XmlWriter& writer, const char* name, const Array& value) {
+    writer.StartElement(name);
+    for (size_t i = 0; i < value.size(); ++i) C::Write(writer, SlotNames::At(i), value[i]);
+    writer.EndElement();
+  }
+};
+
+// An index array: integers named "value0", "value1", ...
+template <size_t N> struct Codec<std::array<int32_t, N>> : FixedArray<std::array<int32_t, N>> {};
+
+// A list: one child per entry, read and written with codec C and named `EntryName` (followed by
+// the entry's index when Numbered), or for a list of records (EntryName nullptr) by the record's
+// element.
+template <class T, class C, const char* EntryName, ListRead Mode, bool Numbered> struct List {
+  static constexpr Shape kShape{EntryName ? ValueKind::kValueList : ValueKind::kRecordList, C::kShape.kind, C::kShape.table,
+                                EntryName, Numbered, 0, Mode};
+  static const char* Entry() {
+    if constexpr (EntryName != nullptr) return EntryName;
+    else return TableOf<T>().element;
+  }
   static void Read(pugi::xml_node node, RecordArray<T>& list) {
-    xmlio::RequireNode(node, EntryName);
+    const char* entry = Entry();
+    xmlio::RequireNode(node, entry);
     if (Mode == ListRead::kReplace) list.RemoveAll();
     ReadBudget* budget = ReadBudget::Active();
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      if (Mode == ListRead::kNamedAppend && std::strcmp(child.name(), EntryName) != 0) continue;
-      if (budget) budget->Charge(sizeof(T), EntryName);
+      if (Mode == ListRead::kNamedAppend && std::strcmp(child.name(), entry) != 0) continue;
+      // Charged before the entry exists: one SeparationTable alone holds an 8 KiB output table.
+      if (budget) budget->Charge(sizeof(T), entry);
       T value{};
-      Codec<T>::Read(child, value);
+      C::Read(child, value);
       if (list.Append(std::move(value)) < 0) throw std::bad_alloc();
     }
   }
   static void Write(XmlWriter& writer, const char* name, const RecordArray<T>& list) {
+    const char* entry = Entry();
     writer.StartElement(name);
-    for (const T& value : list) Codec<T>::Write(writer, EntryName, value);
-    writer.EndElement();
-  }
-};
-
-// A list of records: one child per record, written by the record's IO and named by its element.
-// `IO` provides Record, kElement, Read(node, record) and Write(writer, record, name).
-template <class IO, ListRead Mode = ListRead::kAppend>
-struct RecordList {
-  using Record = typename IO::Record;
-  static void Read(pugi::xml_node node, RecordArray<Record>& list) {
-    xmlio::RequireNode(node, IO::kElement);
-    if (Mode == ListRead::kReplace) list.RemoveAll();
-    ReadBudget* budget = ReadBudget::Active();
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      if (Mode == ListRead::kNamedAppend && std::strcmp(child.name(), IO::kElement) != 0) continue;
-      // Charged before the record exists: one SeparationTable alone holds an 8 KiB output table.
-      if (budget) budget->Charge(sizeof(Record), IO::kElement);
-      Record record{};
-      IO::Read(child, record);
-      if (list.Append(std::move(record)) < 0) throw std::bad_alloc();
+    for (int32_t i = 0; i < list.GetSize(); ++i) {
+      if constexpr (Numbered) C::Write(writer, (entry + std::to_string(i)).c_str(), list[i]);
+      else C::Write(writer, entry, list[i]);
     }
-  }
-  static void Write(XmlWriter& writer, const char* name, const RecordArray<Record>& list) {
-    writer.StartElement(name);
-    for (const Record& record : list) IO::Write(writer, record, IO::kElement);
     writer.EndElement();
   }
 };
 
-// One nested record held by value (a time stamp, a colour, screen settings).
-template <class IO>
-struct NestedRecord {
-  static void Read(pugi::xml_node node, typename IO::Record& record) { IO::Read(node, record); }
-  static void Write(XmlWriter& writer, const char* name, const typename IO::Record& record) { IO::Write(writer, record, name); }
-};
+template <class T, const char* EntryName, ListRead Mode = ListRead::kAppend, bool Numbered = false>
+using ValueList = List<T, Codec<T>, EntryName, Mode, Numbered>;
 
-// ---------------------------------------------------------------------------------------------
-// Fields and layouts.
+template <class R, ListRead Mode = ListRead::kAppend>
+using RecordList = List<R, NestedRecord<R>, nullptr, Mode, false>;
 
-template <class Record>
-struct FieldSpec {
-  const char* name;
-  void (*read)(pugi::xml_node node, Record& record);
-  void (*write)(XmlWriter& writer, const char* name, const Record& record);
-  // nullptr: always written; else written only when it returns true.
-  bool (*writeIf)(const Record& record);
-
-  // The same field, written only when `predicate` holds.
-  constexpr FieldSpec When(bool (*predicate)(const Record&)) const { return {name, read, write, predicate}; }
-};
-
-template <class M>
-struct MemberPointer;
-template <class R, class T>
-struct MemberPointer<T R::*> {
+template <class M> struct MemberPointer;
+template <class R, class T> struct MemberPointer<T R::*> {
   using Record = R;
   using Value = T;
 };
+template <auto Member> using RecordOf = typename MemberPointer<decltype(Member)>::Record;
+template <auto Member> using ValueOf = typename MemberPointer<decltype(Member)>::Value;
 
-template <auto Member>
-using RecordOf = typename MemberPointer<decltype(Member)>::Record;
-template <auto Member>
-using ValueOf = typename MemberPointer<decltype(Member)>::Value;
+// A key that identifies the type T in the tables.
+template <class T> struct TypeTag { static constexpr char id = 0; };
+template <class T> constexpr const void* TypeKey() { return &TypeTag<T>::id; }
 
-template <auto Member, class C>
-void ReadMember(pugi::xml_node node, RecordOf<Member>& record) {
-  C::Read(node, record.*Member);
+template <auto Member, class C> void ReadMember(pugi::xml_node node, void* record) {
+  auto& whole = *static_cast<RecordOf<Member>*>(record);
+  if constexpr (std::is_invocable_v<decltype(&C::Read), pugi::xml_node, RecordOf<Member>&>) C::Read(node, whole);
+  else C::Read(node, whole.*Member);
 }
 
-template <auto Member, class C>
-void WriteMember(XmlWriter& writer, const char* name, const RecordOf<Member>& record) {
-  C::Write(writer, name, record.*Member);
+template <auto Member, class C> void WriteMember(XmlWriter& writer, const char* name, const void* record) {
+  const auto& whole = *static_cast<const RecordOf<Member>*>(record);
+  if constexpr (std::is_invocable_v<decltype(&C::Write), XmlWriter&, const char*, const RecordOf<Member>&>) C::Write(writer, name, whole);
+  else C::Write(writer, name, whole.*Member);
 }
 
 // A field stored in `Member` under the element `name`, read and written with codec C.
 template <auto Member, class C = Codec<ValueOf<Member>>>
-constexpr FieldSpec<RecordOf<Member>> Field(const char* name) {
-  return {name, &ReadMember<Member, C>, &WriteMember<Member, C>, nullptr};
+constexpr Field MemberField(const char* name) {
+  Field field;
+  field.name = name;
+  field.shape = C::kShape;
+  field.read = &ReadMember<Member, C>;
+  field.write = &WriteMember<Member, C>;
+  field.member = MemberKey<Member>();
+  field.recordType = TypeKey<RecordOf<Member>>();
+  return field;
+}
+
+template <class R> R RecordOfPredicate(bool (*)(const R&));
+
+template <auto Predicate> bool CallPredicate(const void* record) {
+  return Predicate(*static_cast<const decltype(RecordOfPredicate(Predicate))*>(record));
+}
+
+template <auto Predicate> constexpr Field Field::When() const {
+  Field field = *this;
+  field.writeIf = &CallPredicate<Predicate>;
+  return field;
 }
 
 // A field whose element name is the member's own name, as it is for nearly every field; the second
 // form names the codec.
-#define DSR_FIELD(Record, member) ::deviceseries::Field<&Record::member>(#member)
-#define DSR_FIELD_AS(Record, member, ...) ::deviceseries::Field<&Record::member, __VA_ARGS__>(#member)
+#define DSR_FIELD(Record, member) ::deviceseries::MemberField<&Record::member>(#member)
+#define DSR_FIELD_AS(Record, member, ...) ::deviceseries::MemberField<&Record::member, __VA_ARGS__>(#member)
 
-// Fields seen while reading one element, by table index.
-using SeenFields = std::bitset<64>;
-
-template <class Record>
-struct RecordLayout {
-  const FieldSpec<Record>* fields;
-  size_t fieldCount;
-  // fields[0, requiredPositional) are taken by position and must be there; fields
-  // [requiredPositional, positional) are taken by position when children are left;
-  // the rest are matched by exact name, in any order, the last occurrence winning.
-  size_t requiredPositional;
-  size_t positional;
-  // Called between the positional and the named part (read defaults); may be nullptr.
-  void (*beforeNamed)(Record& record);
-  // Called once all children are read, with the element and the fields seen; may be nullptr.
-  void (*afterRead)(Record& record, pugi::xml_node element, const SeenFields& seen);
+// Fields of one section, in document order.
+template <size_t N> struct Group {
+  Section section;
+  std::array<Field, N> fields;
 };
 
-// Reads one record element by its layout. Throws MissingNodeError when a required positional
-// child is absent; children matching no named field are skipped.
-template <class Record>
-void ReadRecord(pugi::xml_node element, Record& record, const RecordLayout<Record>& layout) {
-  xmlio::RequireNode(element, "record");
-  SeenFields seen;
-  xmlio::ChildCursor cursor(element);
-  size_t index = 0;
-  for (; index < layout.requiredPositional; ++index) {
-    layout.fields[index].read(cursor.Take(layout.fields[index].name), record);
-    seen.set(index);
-  }
-  for (; index < layout.positional && !cursor.AtEnd(); ++index) {
-    layout.fields[index].read(cursor.TakeIfAny(), record);
-    seen.set(index);
-  }
-  if (layout.beforeNamed) layout.beforeNamed(record);
-  for (pugi::xml_node child = cursor.TakeIfAny(); child; child = cursor.TakeIfAny()) {
-    const char* name = child.name();
-    for (size_t field = layout.positional; field < layout.fieldCount; ++field) {
-      const char* candidate = layout.fields[field].name;
-      if (candidate[0] == name[0] && std::strcmp(candidate, name) == 0) {
-        layout.fields[field].read(child, record);
-        seen.set(field);
-        break;
-      }
+template <class... F> constexpr Group<sizeof...(F)> Required(const F&... fields) {
+  return {Section::kRequired, {{fields...}}};
+}
+template <class... F> constexpr Group<sizeof...(F)> Positional(const F&... fields) {
+  return {Section::kPositional, {{fields...}}};
+}
+template <class... F> constexpr Group<sizeof...(F)> Named(const F&... fields) {
+  return {Section::kNamed, {{fields...}}};
+}
+
+// The fields of the groups in order, each marked with its group's section.
+template <size_t... N> constexpr std::array<Field, (N + ...)> Fields(const Group<N>&... groups) {
+  std::array<Field, (N + ...)> out{};
+  size_t at = 0;
+  const auto append = [&out, &at](const auto& group) {
+    for (const Field& field : group.fields) {
+      out[at] = field;
+      out[at].section = group.section;
+      ++at;
+    }
+  };
+  (append(groups), ...);
+  return out;
+}
+
+constexpr bool SameName(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+template <class R, void (*F)(R&)> void CallBeforeNamed(void* record) {
+  F(*static_cast<R*>(record));
+}
+
+template <class R, void (*F)(R&, const Seen&)> void CallAfterRead(void* record, const Seen& seen) {
+  F(*static_cast<R*>(record), seen);
+}
+
+// The table of record R under `element`. BeforeNamed runs between the positional and the named part
+// (read defaults), AfterRead once all children are read, with the fields seen.
+template <class R, void (*BeforeNamed)(R&) = nullptr, void (*AfterRead)(R&, const Seen&) = nullptr, size_t N>
+constexpr RecordTable Table(const char* element, const std::array<Field, N>& fields) {
+  static_assert(N <= 64, "Seen holds 64 fields");
+  RecordTable table{element, fields.data(), N, 0, 0, nullptr, nullptr};
+  if constexpr (BeforeNamed != nullptr) table.beforeNamed = &CallBeforeNamed<R, BeforeNamed>;
+  if constexpr (AfterRead != nullptr) table.afterRead = &CallAfterRead<R, AfterRead>;
+  size_t deferred = 0;
+  for (size_t i = 0; i < N; ++i) {
+    if (fields[i].recordType != TypeKey<R>()) throw std::logic_error("a field of another record");
+    if (i > 0 && fields[i].section < fields[i - 1].section) throw std::logic_error("sections out of order");
+    if (fields[i].section == Section::kRequired) table.required = i + 1;
+    if (fields[i].section != Section::kNamed) table.positional = i + 1;
+    if (fields[i].deferred && ++deferred > 1) throw std::logic_error("more than one deferred field");
+    for (size_t j = table.positional; j < i; ++j) {
+      if (SameName(fields[i].name, fields[j].name)) throw std::logic_error("two named fields of one name");
     }
   }
-  if (layout.afterRead) layout.afterRead(record, element, seen);
+  return table;
 }
 
-// Writes one record element named `elementName`: every field in table order, skipping those whose
-// condition does not hold.
-template <class Record>
-void WriteRecord(XmlWriter& writer, const char* elementName, const Record& record, const RecordLayout<Record>& layout) {
-  writer.StartElement(elementName);
-  for (size_t index = 0; index < layout.fieldCount; ++index) {
-    const FieldSpec<Record>& field = layout.fields[index];
-    if (!field.writeIf || field.writeIf(record)) field.write(writer, field.name, record);
+// Defines TableOf<Record>() as the table `...` (a Table() call).
+#define DSR_TABLE(Record, ...)                             \
+  template <>                                              \
+  const RecordTable& TableOf<Record>() {                   \
+    static constexpr RecordTable kTableOfRecord = __VA_ARGS__; \
+    return kTableOfRecord;                                 \
   }
-  writer.EndElement();
-}
-
-// The layout of a table of fields.
-template <class Record, size_t N>
-constexpr RecordLayout<Record> Layout(const FieldSpec<Record> (&fields)[N], size_t requiredPositional, size_t positional,
-                                      void (*beforeNamed)(Record&) = nullptr,
-                                      void (*afterRead)(Record&, pugi::xml_node, const SeenFields&) = nullptr) {
-  static_assert(N <= 64, "SeenFields holds 64 fields");
-  return {fields, N, requiredPositional, positional, beforeNamed, afterRead};
-}
 
 }  // namespace deviceseries

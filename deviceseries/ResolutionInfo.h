@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "deviceseries/RecordFormat.h"
+#include "deviceseries/RecordTable.h"
 
 namespace deviceseries {
 
@@ -22,22 +22,12 @@ struct PatternInfo {
   std::string strPatternFile;
 };
 
-// Reader and writer of <ResolutionInfo> elements: four children by position.
-struct ResolutionInfoIO {
-  using Record = ResolutionInfo;
-  static constexpr const char* kElement = "ResolutionInfo";
-  // Throws MissingNodeError with fewer than four children; later children are ignored.
-  static void Read(pugi::xml_node element, ResolutionInfo& record);
-  static void Write(XmlWriter& writer, const ResolutionInfo& record, const char* name = kElement);
-};
+// <ResolutionInfo>: all children by position; later children are ignored.
+template <> const RecordTable& TableOf<ResolutionInfo>();
+using ResolutionInfoIO = RecordIO<ResolutionInfo>;
 
-// Reader and writer of <PatternInfo> elements: four children by position.
-struct PatternInfoIO {
-  using Record = PatternInfo;
-  static constexpr const char* kElement = "PatternInfo";
-  // Throws MissingNodeError with fewer than four children; later children are ignored.
-  static void Read(pugi::xml_node element, PatternInfo& record);
-  static void Write(XmlWriter& writer, const PatternInfo& record, const char* name = kElement);
-};
+// <PatternInfo>: all children by position; later children are ignored.
+template <> const RecordTable& TableOf<PatternInfo>();
+using PatternInfoIO = RecordIO<PatternInfo>;
 
 }  // namespace deviceseries

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "deviceseries/RecordFormat.h"
+#include "deviceseries/RecordTable.h"
 
 namespace deviceseries {
 
@@ -14,12 +14,8 @@ struct VControlPoint {
   double dLargeStart = 0, dLargePeak = 0, dLargeMax = 0, dLargeEnd = 0, dLargeEndMax = 0;
 };
 
-// Reader and writer of <VControlPoint> elements; every child is optional and matched by name.
-struct VControlPointIO {
-  using Record = VControlPoint;
-  static constexpr const char* kElement = "VControlPoint";
-  static void Read(pugi::xml_node element, VControlPoint& record);
-  static void Write(XmlWriter& writer, const VControlPoint& record, const char* name = kElement);
-};
+// <VControlPoint>: every child optional and matched by name.
+template <> const RecordTable& TableOf<VControlPoint>();
+using VControlPointIO = RecordIO<VControlPoint>;
 
 }  // namespace deviceseries

@@ -27,10 +27,7 @@ uint64_t FileBytes(const std::string& path) {
 }  // namespace
 
 void DeviceSeriesIO::ReadHeld(deviceseries::DeviceSeriesModel& model) {
-  const pugi::xml_node root = FindRoot();
-  const uint64_t bytes = FileBytes(path_);
-  if (bytes != 0) deviceseries::ReadDeviceSeries(root, model, bytes);
-  else deviceseries::ReadDeviceSeries(root, model);
+  deviceseries::ReadDeviceSeries(FindRoot(), model, FileBytes(path_));
 }
 
 bool DeviceSeriesIO::Read(deviceseries::DeviceSeriesModel& model) {

@@ -2,9 +2,11 @@
 // children of the record's name.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "deviceseries/DeviceSeries.h"
 #include "deviceseries/InkVolumeInfo.h"
 #include "record_test_support.h"
 
@@ -28,18 +30,35 @@ std::string Volume(int index, const std::vector<std::string>& texts) {
   return El("InkVolumeInfo", El("nInkVolumeIndex", std::to_string(index)) + El("astrInkVolumeList", list));
 }
 
+// The root's member holding the list of IO's records, and the root's field that reads and writes it.
+auto ListMember(PrintChartFileInfoSetIO*) { return &deviceseries::DeviceSeriesModel::aPrintChartFileInfoSetList; }
+auto ListMember(InkVolumeInfoIO*) { return &deviceseries::DeviceSeriesModel::aInkVolumeInfoList; }
+
+template <class IO>
+const deviceseries::Field& ListField() {
+  const std::string name = std::string("a") + deviceseries::TableOf<typename IO::Record>().element + "List";
+  const deviceseries::Field* field = deviceseries::TableOf<deviceseries::DeviceSeriesModel>().FindNamed(name);
+  if (!field) throw std::logic_error("the root has no list " + name);
+  return *field;
+}
+
 template <class IO>
 RecordArray<typename IO::Record> ReadList(std::string_view xml, RecordArray<typename IO::Record> list = {}) {
   const auto document = Parse(xml);
-  IO::ReadList(document->document_element(), list);
-  return list;
+  deviceseries::DeviceSeriesModel model;
+  auto& held = model.*ListMember(static_cast<IO*>(nullptr));
+  held = list;
+  ListField<IO>().read(document->document_element(), &model);
+  return held;
 }
 
 template <class IO>
 std::string WriteList(const RecordArray<typename IO::Record>& list) {
+  deviceseries::DeviceSeriesModel model;
+  model.*ListMember(static_cast<IO*>(nullptr)) = list;
   xmlio::StringSink sink;
   xmlio::XmlWriter writer(sink);
-  IO::WriteList(writer, list);
+  ListField<IO>().write(writer, ListField<IO>().name, &model);
   writer.Finish();
   return sink.text;
 }

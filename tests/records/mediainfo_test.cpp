@@ -139,8 +139,9 @@ TEST(MediaInfo, CutForcesAreWrittenAsReals) {
   }
   // A delivered medium has no nHalfCutForce: 0, written "0.000".
   Children delivered = MediaInfoChildren();
-  delivered.erase(delivered.begin() + 29);
-  ASSERT_EQ(delivered[28].first, "nDeepCutForce");
+  const auto halfCut = std::find_if(delivered.begin(), delivered.end(), [](const auto& c) { return c.first == "nHalfCutForce"; });
+  ASSERT_NE(halfCut, delivered.end());
+  delivered.erase(halfCut);
   const MediaInfo media = Read<MediaInfoIO>(MediaInfoXml(delivered));
   EXPECT_EQ(media.nHalfCutForce, 0);
   EXPECT_EQ(Write<MediaInfoIO>(media), MediaInfoXml(MediaInfoChildren()));

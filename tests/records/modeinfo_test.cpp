@@ -37,6 +37,16 @@ Children Named() {
           {"nEmptyPathLength", "25"},        {"nAdditionalPrintingTime", "7"},  {"aUVLampPowerList", ""}};
 }
 
+// The child `name` of `children`.
+std::string& Child(Children& children, std::string_view name) {
+  for (auto& child : children) {
+    if (child.first == name) return child.second;
+  }
+  ADD_FAILURE() << "no child " << name;
+  static std::string none;
+  return none;
+}
+
 std::string ModeXml(Children children, const Children& extra = {}) {
   children.insert(children.end(), extra.begin(), extra.end());
   std::string body;
@@ -97,8 +107,8 @@ TEST(ModeInfo, NamedElementsInAnyOrder) {
 
 TEST(ModeInfo, PositionalChildrenAreReadWhateverTheirNames) {
   Children children = Positional();
+  Child(children, "nInkIndexList") = Numbers(25, 50, "slot");
   for (auto& child : children) child.first = "p";
-  children[3].second = Numbers(25, 50, "slot");
   const ModeInfo mode = Read<ModeInfoIO>(ModeXml(children));
   EXPECT_EQ(mode.nModeIndex, 12);
   EXPECT_EQ(mode.nInkIndexList[0], 50);
@@ -111,7 +121,7 @@ TEST(ModeInfo, MissingPositionalChildren) {
   children.pop_back();
   ExpectMissing<ModeInfoIO>(ModeXml(children), "strDotSize");
   children = Positional();
-  children[3].second = Numbers(23);
+  Child(children, "nInkIndexList") = Numbers(23);
   ExpectMissing<ModeInfoIO>(ModeXml(children), "value23");
 }
 

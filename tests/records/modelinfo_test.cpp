@@ -25,6 +25,26 @@ std::string ModelXml(const Children& children) {
   return El("ModelInfo", body);
 }
 
+// The child `name` of `children`.
+std::string& Child(Children& children, std::string_view name) {
+  for (auto& child : children) {
+    if (child.first == name) return child.second;
+  }
+  ADD_FAILURE() << "no child " << name;
+  static std::string none;
+  return none;
+}
+
+// The number of children of ModelInfoChildren() up to and including `name`.
+size_t Through(std::string_view name) {
+  const Children children = ModelInfoChildren();
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (children[i].first == name) return i + 1;
+  }
+  ADD_FAILURE() << "no child " << name;
+  return 0;
+}
+
 // The first `count` children of ModelInfoChildren(), then `extra`.
 std::string ModelXml(size_t count, const Children& extra = {}) {
   Children children = ModelInfoChildren();
@@ -91,13 +111,13 @@ TEST(ModelInfo, WrittenRecordReadsAndWritesBackUnchanged) {
 // Delivered documents end after bHalfCutFeature; the half-cut force range keeps its defaults and
 // is written out, the other 56 elements come back as they were.
 TEST(ModelInfo, DeliveredRecordGainsHalfCutForceRange) {
-  const ModelInfo record = Read<ModelInfoIO>(ModelXml(56));
+  const ModelInfo record = Read<ModelInfoIO>(ModelXml(Through("bHalfCutFeature")));
   EXPECT_EQ(record.nMinimumHalfCutForce, 1);
   EXPECT_EQ(record.nMaximumHalfCutForce, 80);
 
   Children expected = ModelInfoChildren();
-  expected[56].second = "1";
-  expected[57].second = "80";
+  Child(expected, "nMinimumHalfCutForce") = "1";
+  Child(expected, "nMaximumHalfCutForce") = "80";
   const std::string written = Write<ModelInfoIO>(record);
   EXPECT_EQ(ChildNames(written), NamesOf(expected));
   EXPECT_EQ(written, ModelXml(expected));
@@ -141,8 +161,8 @@ TEST(ModelInfo, FirmwareVersionsWrittenOnlyWhenNotEmpty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("required '") + c.required + "' recommended '" + c.recommended + "'");
     Children children = ModelInfoChildren();
-    children[45].second = c.required;
-    children[46].second = c.recommended;
+    Child(children, "strRequiredFirmwareVersion") = c.required;
+    Child(children, "strRecommendedFirmwareVersion") = c.recommended;
     const ModelInfo record = Read<ModelInfoIO>(ModelXml(children));
     EXPECT_EQ(record.strRequiredFirmwareVersion, c.required);
     EXPECT_EQ(record.strRecommendedFirmwareVersion, c.recommended);
@@ -169,7 +189,7 @@ TEST(ModelInfo, PositionalChildrenAreReadWhateverTheirNames) {
   children.resize(21);
   for (auto& child : children) child.first = "x";
   // Index array slots are positional too.
-  children[5].second = "<a>7</a><b>8</b>" + Numbers(22, 0, "c");
+  children[Through("nHeadPositionIndex") - 1].second = "<a>7</a><b>8</b>" + Numbers(22, 0, "c");
   const ModelInfo record = Read<ModelInfoIO>(ModelXml(children));
   EXPECT_EQ(record.strLongModelName, "Duravix UV-1600 & Co");
   EXPECT_EQ(record.nHeadNum, 4);
@@ -215,7 +235,7 @@ TEST(ModelInfo, MissingPositionalChildShiftsNamedOnes) {
 TEST(ModelInfo, IndexArrays) {
   // 25 values: the 25th is ignored and the next write has 24.
   Children children = ModelInfoChildren();
-  children[5].second = Numbers(25, 100);
+  Child(children, "nHeadPositionIndex") = Numbers(25, 100);
   const ModelInfo record = Read<ModelInfoIO>(ModelXml(children));
   EXPECT_EQ(record.nHeadPositionIndex[0], 100);
   EXPECT_EQ(record.nHeadPositionIndex[23], 123);
@@ -227,10 +247,10 @@ TEST(ModelInfo, IndexArrays) {
   EXPECT_EQ(TextAt(written, "nHeadPositionIndex/value23"), "123");
 
   // 23 values fail, naming the slot, in either array.
-  children[5].second = Numbers(23);
+  Child(children, "nHeadPositionIndex") = Numbers(23);
   ExpectMissing<ModelInfoIO>(ModelXml(children), "value23");
   children = ModelInfoChildren();
-  children[6].second = "";
+  Child(children, "nDefaultInkIndex") = "";
   ExpectMissing<ModelInfoIO>(ModelXml(children), "value0");
 }
 
