@@ -1,9 +1,12 @@
 // A colour profile: an ICC version 2.4 output profile (CMYK data, Lab connection space) with the
-// A2B, B2A and gamut tables sampled from the printer model of its ink set, medium and resolution.
-// LittleCMS builds and serialises it; the creation date is then fixed so that the bytes never change.
+// A2B, B2A and gamut tables sampled from the printer model of its ink set, medium and resolution,
+// separating within the ink limit of the permission sets that name it. LittleCMS builds and
+// serialises it; the header then gets a fixed creation date, so that the bytes never change, and the
+// Microsoft platform, which LittleCMS only writes when it runs on Windows.
 #include <lcms2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -23,6 +26,21 @@ constexpr double kGamutTolerance = 3.0;       // delta E still counted as inside
 
 // The fixed creation date written into every profile header: 2019-04-15 09:30:00.
 constexpr uint16_t kCreated[6] = {2019, 4, 15, 9, 30, 0};
+constexpr char kPlatform[4] = {'M', 'S', 'F', 'T'};
+
+// What the Lab-to-CMYK samplers need: the printer model and the ink limit (total coverage, 0..4).
+struct Separation {
+  const PrinterModel& model;
+  double inkLimit;
+};
+
+// The Lab-to-CMYK table's lightness axis. The version 2 Lab encoding puts L* 100 at 0xFF00, between
+// the last two nodes of an evenly spaced grid, so paper white would take a share of the ink of the
+// light grey below it. A curve in front of the grid stretches L* 0..100 onto the whole axis (lighter
+// than paper clamps to paper): paper white lands on the last node, which takes no ink. 258 entries
+// put 0xFF00 exactly on entry 256 (every 255th code), and a* and b* get the identity on the same entries.
+constexpr int kCurveEntries = 258;
+constexpr double kEncodedWhite = 65280.0;  // L* 100 in the version 2 encoding
 
 cmsUInt16Number To16(double unit) {
   const double clamped = std::min(1.0, std::max(0.0, unit));
@@ -44,17 +62,29 @@ cmsInt32Number SampleForward(const cmsUInt16Number in[], cmsUInt16Number out[], 
   return TRUE;
 }
 
+// A node of the Lab-to-CMYK grid behind the lightness curve: its L* axis runs 0..100 evenly.
 cmsInt32Number SampleInverse(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
-  const auto& model = *static_cast<const PrinterModel*>(cargo);
-  const std::array<double, 4> cmyk = model.Separate(DecodeV2(in));
+  const auto& separation = *static_cast<const Separation*>(cargo);
+  Lab target = DecodeV2(in);
+  target.L = in[0] * 100.0 / 65535.0;
+  const std::array<double, 4> cmyk = separation.model.Separate(target, separation.inkLimit);
   for (int i = 0; i < 4; ++i) out[i] = To16(cmyk[static_cast<size_t>(i)]);
+  // Rounding each channel to 16 bits can add up to two codes to a total at the limit: take them off
+  // the largest of C, M and Y, so that no node (nor any mix of nodes) exceeds the limit.
+  const auto limit = static_cast<long>(std::floor(separation.inkLimit * 65535.0));
+  while (static_cast<long>(out[0]) + out[1] + out[2] + out[3] > limit) {
+    cmsUInt16Number* largest = std::max_element(out, out + 3);
+    if (*largest == 0) break;
+    --*largest;
+  }
   return TRUE;
 }
 
 cmsInt32Number SampleGamut(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
-  const auto& model = *static_cast<const PrinterModel*>(cargo);
+  const auto& separation = *static_cast<const Separation*>(cargo);
+  const PrinterModel& model = separation.model;
   const Lab target = DecodeV2(in);
-  const std::array<double, 4> cmyk = model.Separate(target);
+  const std::array<double, 4> cmyk = model.Separate(target, separation.inkLimit);
   const Lab reached = model.ToLabRelative({cmyk[0], cmyk[1], cmyk[2], cmyk[3], 0.0, 0.0});
   const double excess = DeltaE(reached, target) - kGamutTolerance;
   // 0 inside the gamut; outside, the distance beyond the tolerance (full scale at 50 delta E).
@@ -74,20 +104,44 @@ struct PipelineDeleter {
 struct MluDeleter {
   void operator()(cmsMLU* mlu) const { cmsMLUfree(mlu); }
 };
+struct CurveDeleter {
+  void operator()(cmsToneCurve* curve) const { cmsFreeToneCurve(curve); }
+};
 
 using PipelinePtr = std::unique_ptr<cmsPipeline, PipelineDeleter>;
 using MluPtr = std::unique_ptr<cmsMLU, MluDeleter>;
 
 PipelinePtr SampledPipeline(cmsContext context, cmsUInt32Number grid, cmsUInt32Number inputs, cmsUInt32Number outputs,
-                            cmsSAMPLER16 sampler, const PrinterModel& model) {
+                            cmsSAMPLER16 sampler, const void* cargo) {
   PipelinePtr pipeline(cmsPipelineAlloc(context, inputs, outputs));
   cmsStage* clut = cmsStageAllocCLut16bit(context, grid, inputs, outputs, nullptr);
   if (!pipeline || !clut) throw std::runtime_error("LittleCMS could not allocate a table");
-  if (!cmsStageSampleCLut16bit(clut, sampler, const_cast<PrinterModel*>(&model), 0) ||
+  if (!cmsStageSampleCLut16bit(clut, sampler, const_cast<void*>(cargo), 0) ||
       !cmsPipelineInsertStage(pipeline.get(), cmsAT_END, clut)) {
     throw std::runtime_error("LittleCMS could not fill a table");
   }
   return pipeline;
+}
+
+// Puts the lightness curve (and identity curves for a* and b*) in front of a Lab-input table.
+void InsertLightnessCurve(cmsContext context, cmsPipeline* pipeline) {
+  std::array<std::array<cmsUInt16Number, kCurveEntries>, 3> tables{};
+  for (int j = 0; j < kCurveEntries; ++j) {
+    const double encoded = 255.0 * j;
+    tables[0][static_cast<size_t>(j)] = To16(encoded / kEncodedWhite);
+    tables[1][static_cast<size_t>(j)] = tables[2][static_cast<size_t>(j)] = static_cast<cmsUInt16Number>(255 * j);
+  }
+  std::unique_ptr<cmsToneCurve, CurveDeleter> curves[3];
+  cmsToneCurve* raw[3] = {};
+  for (size_t i = 0; i < 3; ++i) {
+    curves[i].reset(cmsBuildTabulatedToneCurve16(context, kCurveEntries, tables[i].data()));
+    if (!curves[i]) throw std::runtime_error("LittleCMS could not allocate a curve");
+    raw[i] = curves[i].get();
+  }
+  cmsStage* stage = cmsStageAllocToneCurves(context, 3, raw);
+  if (!stage || !cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, stage)) {
+    throw std::runtime_error("LittleCMS could not add the lightness curve");
+  }
 }
 
 MluPtr Text(cmsContext context, const std::string& text) {
@@ -102,9 +156,36 @@ void Check(bool ok, const char* what) {
 
 }  // namespace
 
-std::string WriteColourProfile(const ProfileDefinition& profile) {
+int ProfileInkLimit(const ProfileDefinition& profile, const std::map<std::string, VariantData>& variants) {
+  int limit = 0;
+  bool named = false;
+  for (const auto& entry : variants) {
+    const deviceseries::DeviceSeriesModel& description = entry.second.description;
+    for (const deviceseries::MediaInfo& media : description.aMediaInfoList) {
+      for (const deviceseries::PermissionSet& set : media.aPermissionSetList) {
+        if (set.strPrinterProfile != profile.FileName() || set.anInkConfigIndexList.GetSize() == 0) continue;
+        // The RIP looks the profile up in the folder of the set's first ink configuration.
+        for (const deviceseries::InkConfigInfo& config : description.aInkConfigInfoList) {
+          if (config.nInkConfigIndex != set.anInkConfigIndexList[0]) continue;
+          if (config.strFolderName == profile.inkSet) {
+            limit = named ? std::min(limit, set.nInkLimit) : set.nInkLimit;
+            named = true;
+          }
+          break;
+        }
+      }
+    }
+  }
+  if (!named) {
+    throw std::logic_error("no permission set names the profile " + profile.inkSet + "/" + profile.FileName());
+  }
+  return limit;
+}
+
+std::string WriteColourProfile(const ProfileDefinition& profile, int inkLimit) {
   const InkSetDefinition& inkSet = InkSetByFolder(profile.inkSet);
   const PrinterModel model(inkSet, MediumByName(profile.medium), profile.resolution);
+  const Separation separation{model, inkLimit / 100.0};
 
   std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDeleter> context(cmsCreateContext(nullptr, nullptr));
   std::unique_ptr<void, ProfileDeleter> handle(cmsCreateProfilePlaceholder(context.get()));
@@ -131,9 +212,10 @@ std::string WriteColourProfile(const ProfileDefinition& profile) {
   const cmsCIEXYZ whiteXyz = {white.X, white.Y, white.Z};
   Check(cmsWriteTag(h, cmsSigMediaWhitePointTag, &whiteXyz), "wtpt");
 
-  const PipelinePtr forward = SampledPipeline(context.get(), kForwardGrid, 4, 3, SampleForward, model);
-  const PipelinePtr inverse = SampledPipeline(context.get(), kInverseGrid, 3, 4, SampleInverse, model);
-  const PipelinePtr gamut = SampledPipeline(context.get(), kGamutGrid, 3, 1, SampleGamut, model);
+  const PipelinePtr forward = SampledPipeline(context.get(), kForwardGrid, 4, 3, SampleForward, &model);
+  const PipelinePtr inverse = SampledPipeline(context.get(), kInverseGrid, 3, 4, SampleInverse, &separation);
+  InsertLightnessCurve(context.get(), inverse.get());
+  const PipelinePtr gamut = SampledPipeline(context.get(), kGamutGrid, 3, 1, SampleGamut, &separation);
   Check(cmsWriteTag(h, cmsSigAToB0Tag, forward.get()), "A2B0");
   Check(cmsWriteTag(h, cmsSigBToA0Tag, inverse.get()), "B2A0");
   Check(cmsWriteTag(h, cmsSigGamutTag, gamut.get()), "gamt");
@@ -150,11 +232,13 @@ std::string WriteColourProfile(const ProfileDefinition& profile) {
   bytes.resize(size);
 
   // LittleCMS stamps the current time; the header's date field (bytes 24 to 35, six big-endian
-  // 16-bit numbers) gets a fixed date instead. A version 2 profile has no profile ID to update.
+  // 16-bit numbers) gets a fixed date instead. It names the platform it runs on (bytes 40 to 43);
+  // the profiles are made for the RIP on Windows. A version 2 profile has no profile ID to update.
   for (int i = 0; i < 6; ++i) {
     bytes[24 + 2 * static_cast<size_t>(i)] = static_cast<char>(kCreated[i] >> 8);
     bytes[25 + 2 * static_cast<size_t>(i)] = static_cast<char>(kCreated[i] & 0xFF);
   }
+  std::copy(std::begin(kPlatform), std::end(kPlatform), bytes.begin() + 40);
   return bytes;
 }
 

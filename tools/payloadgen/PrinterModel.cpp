@@ -62,7 +62,7 @@ double DeltaE(const Lab& x, const Lab& y) {
 }
 
 PrinterModel::PrinterModel(const InkSetDefinition& inkSet, const MediumDefinition& medium, const Resolution& resolution)
-    : paper_(medium.paper), surface_(medium.surface), inkLimit_(medium.inkLimit / 100.0) {
+    : paper_(medium.paper), surface_(medium.surface) {
   // Dots per area relative to 720 x 720 dpi: 0.5 at 360 x 720, 4 at 1440 x 1440.
   const double area = (resolution.scan / 720.0) * (resolution.feed / 720.0);
   const double scale = medium.spread * (1.0 + 0.035 * std::log2(area));
@@ -174,7 +174,7 @@ std::array<double, 3> PrinterModel::SolveCmy(const Lab& target, double k, std::a
   return best;
 }
 
-std::array<double, 4> PrinterModel::Separate(const Lab& target) const {
+std::array<double, 4> PrinterModel::Separate(const Lab& target, double inkLimit) const {
   const std::array<double, 3> start = InitialCmy(target);
   const std::array<double, 3> chromatic = SolveCmy(target, 0.0, start);
   // Grey component replacement: black takes over from the common part of C, M and Y above 30 %.
@@ -188,8 +188,8 @@ std::array<double, 4> PrinterModel::Separate(const Lab& target) const {
     cmy = SolveCmy(target, k, reduced);
   }
   const double total = cmy[0] + cmy[1] + cmy[2] + k;
-  if (total > inkLimit_) {
-    const double room = std::max(0.0, inkLimit_ - k);
+  if (total > inkLimit) {
+    const double room = std::max(0.0, inkLimit - k);
     const double sum = cmy[0] + cmy[1] + cmy[2];
     if (sum > 0.0) {
       for (double& value : cmy) value *= room / sum;

@@ -40,12 +40,11 @@ class PrinterModel {
   double Density(const Coverage& coverage, int channel) const;
   // The white of the bare medium, absolute, D50.
   Xyz MediumWhite() const { return white_; }
-  // Total area coverage limit, 0..4.
-  double InkLimit() const { return inkLimit_; }
 
   // CMYK (0..1) for a relative Lab colour: black generation from the grey component, then C, M, Y
-  // solved with K fixed, then the ink limit. Colours outside the gamut come out clipped.
-  std::array<double, 4> Separate(const Lab& target) const;
+  // solved with K fixed, then C, M and Y scaled down so that the total stays within `inkLimit`
+  // (total area coverage, 0..4). Colours outside the gamut come out clipped.
+  std::array<double, 4> Separate(const Lab& target, double inkLimit) const;
 
  private:
   std::array<double, 3> Reflectance(const Coverage& coverage) const;
@@ -57,7 +56,6 @@ class PrinterModel {
   std::array<double, 3> paper_;
   double surface_;
   double dotGain_;
-  double inkLimit_;
   Xyz white_;
 };
 

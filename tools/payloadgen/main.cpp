@@ -37,7 +37,7 @@ std::string Produce(const PayloadRow& row, const std::map<std::string, VariantDa
   if (extension == ".bmp") return WriteModelPicture();
   if (extension == ".icc") {
     for (const ProfileDefinition& profile : Profiles()) {
-      if (profile.stringId == row.stringId) return WriteColourProfile(profile);
+      if (profile.stringId == row.stringId) return WriteColourProfile(profile, ProfileInkLimit(profile, variants));
     }
   }
   const VariantData& variant = variants.at(stem);
