@@ -18,6 +18,7 @@
 #include "deviceseries/MediaMerge.h"
 #include "tools/dsrtool/DocumentDiff.h"
 #include "tools/dsrtool/Json.h"
+#include "tools/dsrtool/Lint.h"
 #include "xmlio/DeviceSeriesIO.h"
 #include "xmlio/ElementValues.h"
 
@@ -365,6 +366,35 @@ int Diff(const std::string& before, const std::string& after, bool json) {
 }
 
 // --------------------------------------------------------------------------------------------
+// lint
+
+// Lints each file; prints "FILE:LINE:COLUMN: severity: message" lines, or with `json` one array of
+// the findings of all files. Exits 1 when any finding is an error.
+int Lint(const std::vector<std::string>& files, const std::string& profiles, bool json) {
+  const std::filesystem::path profilesDir = std::filesystem::u8path(profiles);
+  std::vector<std::string> objects;
+  BufferedOutput out;
+  bool error = false;
+  for (const std::string& file : files) {
+    for (const dsrtool::LintFinding& finding : dsrtool::LintFile(file, profiles.empty() ? nullptr : &profilesDir)) {
+      error = error || finding.severity == dsrtool::LintSeverity::kError;
+      if (json) {
+        objects.push_back("{\"file\": " + dsrtool::JsonString(finding.file) + ", \"line\": " + std::to_string(finding.line) +
+                          ", \"column\": " + std::to_string(finding.column) + ", \"severity\": \"" +
+                          dsrtool::SeverityName(finding.severity) + "\", \"message\": " + dsrtool::JsonString(finding.message) + "}");
+      } else {
+        out.Add(OneLine(finding.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
+                        dsrtool::SeverityName(finding.severity) + ": " + finding.message) +
+                "\n");
+      }
+    }
+  }
+  if (json) out.Add(JsonArray(objects));
+  if (!out.Flush()) return Fail("standard output", "cannot write");
+  return error ? kFailure : kSuccess;
+}
+
+// --------------------------------------------------------------------------------------------
 // The command line: one table of subcommands. Each defines its arguments and options on its CLI11
 // subcommand, checks what CLI11 cannot (a usage error is a message), and runs. A new subcommand
 // (lint, for one) is one more row and its functions.
@@ -372,7 +402,7 @@ int Diff(const std::string& before, const std::string& after, bool json) {
 // Everything the subcommands take; each uses its part.
 struct Arguments {
   std::vector<std::string> files;
-  std::string input, output, installed, package, before, after;
+  std::string input, output, installed, package, before, after, profiles;
   bool json = false, indent = false, inPlace = false, report = false;
 
   XmlWriter::Layout Layout() const { return indent ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact; }
@@ -411,6 +441,15 @@ const Subcommand kSubcommands[] = {
        AddJson(command, arguments, "one JSON array of {path, change, old, new}");
      },
      NothingToValidate, [](Arguments& arguments) { return Diff(arguments.before, arguments.after, arguments.json); }},
+
+    {"lint", "dsrtool lint FILE... [--profiles DIR] [--json]",
+     "Report what the reader accepts in each FILE but is almost certainly a mistake; exit 1 on an error",
+     [](CLI::App& command, Arguments& arguments) {
+       AddFiles(command, arguments);
+       command.add_option("--profiles", arguments.profiles, "the RIP's Profiles folder: check the colour profiles named");
+       AddJson(command, arguments, "one JSON array of {file, line, column, severity, message}");
+     },
+     NothingToValidate, [](Arguments& arguments) { return Lint(arguments.files, arguments.profiles, arguments.json); }},
 
     {"media", "dsrtool media FILE... [--json]", "List the media of each FILE: index, visible or hidden, English name",
      [](CLI::App& command, Arguments& arguments) {
