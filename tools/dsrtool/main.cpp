@@ -1,8 +1,9 @@
 // dsrtool: checks, compares, rewrites, merges and lists device description documents (.dsr).
 //
 // Exit statuses: 0 success (diff: the documents mean the same); 1 a document that does not read or a
-// write that fails (diff: the documents differ); 2 a usage error (diff: a document that does not
-// read). Commands that take several files handle each and exit with the worst status.
+// write that fails (diff: the documents differ; lint: a finding of severity error); 2 a usage error
+// (diff: a document that does not read). Commands that take several files handle each and exit
+// with the worst status.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -600,6 +601,7 @@ int main(int argc, char** argv) {
   app.footer(
       "Exit status: 0 success; 1 a document that does not read or a write that fails; 2 a usage error.\n"
       "diff exits 0 when the documents mean the same, 1 when they differ, 2 when one does not read.\n"
+      "lint exits 1 when it finds an error (a document that does not read is one), else 0.\n"
       "Writing onto an input file needs --in-place; the file is then replaced only once the new\n"
       "document is complete (it keeps no layout of its own: compact, or --indent).");
   Arguments given;
