@@ -45,7 +45,7 @@ template <> struct Codec<double> {
 
 // A 32-bit real: read as a 64-bit real and narrowed, widened for writing.
 template <> struct Codec<float> {
-  static constexpr Shape kShape{ValueKind::kReal};
+  static constexpr Shape kShape{ValueKind::kReal, ValueKind::kText, nullptr, nullptr, false, 0, ListRead::kAppend, nullptr, true};
   static void Read(pugi::xml_node node, float& value) { value = xmlio::NarrowToFloat(xmlio::ReadReal(node)); }
   static void Write(XmlWriter& writer, const char* name, float value) { xmlio::WriteReal(writer, name, value); }
 };
@@ -137,7 +137,8 @@ template <const char* Name> struct SameNamedSlots {
 template <class Array, class SlotNames = NumberedSlots, class C = Codec<typename Array::value_type>>
 struct FixedArray {
   static constexpr Shape kShape{ValueKind::kFixedArray, C::kShape.kind, C::kShape.table, SlotNames::kName,
-                                SlotNames::kNumbered, static_cast<uint16_t>(std::tuple_size<Array>::value)};
+                                SlotNames::kNumbered, static_cast<uint16_t>(std::tuple_size<Array>::value),
+                                ListRead::kAppend, nullptr, C::kShape.singlePrecision};
   static void Read(pugi::xml_node node, Array& value) {
     xmlio::RequireNode(node, "index array");
     xmlio::ChildCursor cursor(node);
@@ -158,7 +159,7 @@ template <size_t N> struct Codec<std::array<int32_t, N>> : FixedArray<std::array
 // element.
 template <class T, class C, const char* EntryName, ListRead Mode, bool Numbered> struct List {
   static constexpr Shape kShape{EntryName ? ValueKind::kValueList : ValueKind::kRecordList, C::kShape.kind, C::kShape.table,
-                                EntryName, Numbered, 0, Mode};
+                                EntryName, Numbered, 0, Mode, nullptr, C::kShape.singlePrecision};
   static const char* Entry() {
     if constexpr (EntryName != nullptr) return EntryName;
     else return TableOf<T>().element;

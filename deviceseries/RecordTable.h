@@ -89,6 +89,8 @@ struct Shape {
   ListRead listRead = ListRead::kAppend;  // lists: how children become entries
   // Entries that also carry this integer attribute (UVLampPower's "position").
   const char* entryAttribute = nullptr;
+  // Reals (the value, or the entries of an array or list) held in 32 bits.
+  bool singlePrecision = false;
 };
 
 // One field of a record table.

@@ -708,6 +708,34 @@ std::string DescribeOffset(const std::string& path, ptrdiff_t offset) {
   return path + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
 
+std::vector<TextPosition> LocateOffsets(const std::string& path, const std::vector<ptrdiff_t>& offsets) {
+  std::vector<TextPosition> positions(offsets.size());
+  std::string text;
+  if (offsets.empty() || !ReadAsParsed(path, text)) return positions;
+  std::vector<size_t> order(offsets.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&offsets](size_t a, size_t b) { return offsets[a] < offsets[b]; });
+  // One pass over the text, counting lines and characters as DescribeOffset does.
+  unsigned long line = 1;
+  unsigned long column = 1;
+  size_t at = 0;
+  for (const size_t index : order) {
+    const ptrdiff_t offset = offsets[index];
+    if (offset < 0 || static_cast<size_t>(offset) > text.size()) continue;
+    for (; at < static_cast<size_t>(offset); ++at) {
+      const char c = text[at];
+      if (c == '\n' || (c == '\r' && (at + 1 >= text.size() || text[at + 1] != '\n'))) {
+        ++line;
+        column = 1;
+      } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r') {
+        ++column;
+      }
+    }
+    positions[index] = {line, column};
+  }
+  return positions;
+}
+
 bool ReadRootVersion(const std::string& path, const char* rootName, std::string& version) {
   try {
     return RootTagReader().Read(path, rootName, version);

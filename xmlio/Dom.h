@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xmlio {
 
@@ -54,6 +55,15 @@ bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& docum
 // "PATH:LINE:COLUMN" of the node at `offset` (a node's offset_debug()) in the document LoadDocument
 // read from `path`; just "PATH" when the offset is unknown or the file no longer reaches it.
 std::string DescribeOffset(const std::string& path, ptrdiff_t offset);
+
+// The line and column (both from 1) of each offset in `offsets` (offset_debug() values of nodes of
+// the document LoadDocument read from `path`), reading the file once; {0, 0} for an offset that is
+// unknown or that the file no longer reaches.
+struct TextPosition {
+  unsigned long line = 0;
+  unsigned long column = 0;
+};
+std::vector<TextPosition> LocateOffsets(const std::string& path, const std::vector<ptrdiff_t>& offsets);
 
 // The version text ("strVersion") of the root start tag of the file at `path`, read without
 // loading the rest of the file. False when the file cannot be read, its first element is not named

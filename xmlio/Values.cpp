@@ -83,6 +83,65 @@ int32_t ParseInteger(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
+namespace {
+
+// `text` without the blanks around it.
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = SkipSpace(text, 0);
+  size_t last = text.size();
+  while (last > first && IsCSpace(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+size_t SkipDigits(std::string_view text, size_t i) {
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  return i;
+}
+
+}  // namespace
+
+StrictValue CheckInteger(std::string_view text) {
+  text = Trimmed(text);
+  size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  const size_t digits = i;
+  i = SkipDigits(text, i);
+  if (i == digits || i != text.size()) return StrictValue::kMalformed;
+  // ParseInteger saturates: a value at a bound is beyond it unless the text says the bound itself.
+  const int32_t value = ParseInteger(text);
+  if (value == std::numeric_limits<int32_t>::max() || value == std::numeric_limits<int32_t>::min()) {
+    int64_t magnitude = 0;
+    for (size_t j = digits; j < text.size() && magnitude <= (int64_t{1} << 32); ++j) magnitude = magnitude * 10 + (text[j] - '0');
+    const int64_t exact = text[0] == '-' ? -magnitude : magnitude;
+    if (exact != value) return StrictValue::kOutOfRange;
+  }
+  return StrictValue::kValid;
+}
+
+StrictValue CheckReal(std::string_view text, bool singlePrecision) {
+  text = Trimmed(text);
+  size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  const size_t integral = i;
+  i = SkipDigits(text, i);
+  size_t digits = i - integral;
+  if (i < text.size() && text[i] == '.') {
+    const size_t fraction = ++i;
+    i = SkipDigits(text, i);
+    digits += i - fraction;
+  }
+  if (digits == 0) return StrictValue::kMalformed;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t exponent = i;
+    i = SkipDigits(text, i);
+    if (i == exponent) return StrictValue::kMalformed;
+  }
+  if (i != text.size()) return StrictValue::kMalformed;
+  const double value = ParseReal(text);
+  if (!std::isfinite(value) || (singlePrecision && std::fabs(value) > FLT_MAX)) return StrictValue::kOutOfRange;
+  return StrictValue::kValid;
+}
+
 double ParseReal(std::string_view text) {
   size_t i = SkipSpace(text, 0);
   bool negative = false;

@@ -35,6 +35,20 @@ std::string FormatReal(double value, int precision = 3);
 // FormatReal into `buffer` of `size` bytes; returns the length, 0 when the text does not fit.
 size_t FormatRealInto(double value, int precision, char* buffer, size_t size);
 
+// The strict reading of a scalar's text, for checkers: the readers above take the leading number of
+// any text, a checker wants to know whether the text is wholly a value and whether that value fits.
+enum class StrictValue { kValid, kMalformed, kOutOfRange };
+
+// A decimal integer (optional sign, digits, blanks around it) within 32 bits.
+StrictValue CheckInteger(std::string_view text);
+
+// A decimal real (optional sign, digits with an optional decimal point, an optional exponent, blanks
+// around it) that is finite, and with `singlePrecision` within the float range.
+StrictValue CheckReal(std::string_view text, bool singlePrecision);
+
+// Exactly "true" or "false".
+inline bool IsBoolean(std::string_view text) { return text == "true" || text == "false"; }
+
 // "true" or "false".
 inline const char* FormatBoolean(bool value) { return value ? "true" : "false"; }
 

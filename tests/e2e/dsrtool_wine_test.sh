@@ -3,8 +3,8 @@
 # document (also under a non-ASCII file name) and 1 with one line on stderr on an invalid one;
 # roundtrip leaves no temporary file and refuses an OUT that is a folder; a million nested
 # elements neither crash it nor exhaust its stack; diff exits 0, 1 or 2 with the differences on
-# stdout; "-" writes the document's exact bytes to standard output; --version and a mistyped
-# subcommand.
+# stdout; lint exits 0 or 1 with its findings placed by line and column; "-" writes the document's
+# exact bytes to standard output; --version and a mistyped subcommand.
 # Usage: dsrtool_wine_test.sh path/to/dsrtool.exe
 set -u
 exe=$1
@@ -125,6 +125,23 @@ cmp -s "$work/stdout.dsr" "$docs/out.dsr" || fail "roundtrip to - differs from r
 [ ! -e "$docs/-" ] || fail "roundtrip to - wrote a file named -"
 wine "$exe" roundtrip --indent 'C:\dsr\valid.dsr' - >"$work/indented.dsr" 2>"$work/err"
 grep -q $'\r' "$work/indented.dsr" && fail "an indented document on standard output holds carriage returns"
+
+# lint: nothing to say of a valid document; a word where a number is read is an error placed by
+# line and column, in text and in JSON.
+run lint 'C:\dsr\valid.dsr'
+[ "$code" -eq 0 ] || fail "lint of the valid document exited $code: $out $err"
+[ -z "$out" ] || fail "lint of the valid document printed: $out"
+printf '%s' "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DeviceSeries strVersion=\"3.3.0.0\">
+$lists$commands<aMediaInfoList/><aInkVolumeInfoList><InkVolumeInfo><nInkVolumeIndex>three</nInkVolumeIndex></InkVolumeInfo></aInkVolumeInfoList></DeviceSeries>" >"$docs/lint.dsr"
+run lint 'C:\dsr\lint.dsr'
+[ "$code" -eq 1 ] || fail "lint of a word for a number exited $code: $err"
+case "$(printf '%s' "$out" | tr -d '\r')" in
+  'C:\dsr\lint.dsr:2:'*': error: nInkVolumeIndex in InkVolumeInfo: "three" is not a whole number (read as 0)') ;;
+  *) fail "lint of a word for a number printed: $out" ;;
+esac
+run lint --json 'C:\dsr\lint.dsr'
+[ "$code" -eq 1 ] || fail "lint --json exited $code: $err"
+case "$out" in *'"line": 2, "column": '*'"severity": "error"'*) ;; *) fail "lint --json printed: $out" ;; esac
 
 run --version
 [ "$code" -eq 0 ] || fail "--version exited $code"

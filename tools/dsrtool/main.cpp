@@ -1,8 +1,9 @@
 // dsrtool: checks, compares, rewrites, merges and lists device description documents (.dsr).
 //
 // Exit statuses: 0 success (diff: the documents mean the same); 1 a document that does not read or a
-// write that fails (diff: the documents differ); 2 a usage error (diff: a document that does not
-// read). Commands that take several files handle each and exit with the worst status.
+// write that fails (diff: the documents differ; lint: a finding of severity error); 2 a usage error
+// (diff: a document that does not read). Commands that take several files handle each and exit
+// with the worst status.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "deviceseries/MediaMerge.h"
 #include "tools/dsrtool/DocumentDiff.h"
 #include "tools/dsrtool/Json.h"
+#include "tools/dsrtool/Lint.h"
 #include "tools/dsrtool/StandardOutput.h"
 #include "tools/dsrtool/Utf8Arguments.h"
 #include "xmlio/DeviceSeriesIO.h"
@@ -354,6 +356,35 @@ int Diff(const std::string& before, const std::string& after, bool json) {
 }
 
 // --------------------------------------------------------------------------------------------
+// lint
+
+// Lints each file; prints "FILE:LINE:COLUMN: severity: message" lines, or with `json` one array of
+// the findings of all files. Exits 1 when any finding is an error.
+int Lint(const std::vector<std::string>& files, const std::string& profiles, bool json) {
+  const std::filesystem::path profilesDir = std::filesystem::u8path(profiles);
+  std::vector<std::string> objects;
+  BufferedOutput out;
+  bool error = false;
+  for (const std::string& file : files) {
+    for (const dsrtool::LintFinding& finding : dsrtool::LintFile(file, profiles.empty() ? nullptr : &profilesDir)) {
+      error = error || finding.severity == dsrtool::LintSeverity::kError;
+      if (json) {
+        objects.push_back("{\"file\": " + dsrtool::JsonString(finding.file) + ", \"line\": " + std::to_string(finding.line) +
+                          ", \"column\": " + std::to_string(finding.column) + ", \"severity\": \"" +
+                          dsrtool::SeverityName(finding.severity) + "\", \"message\": " + dsrtool::JsonString(finding.message) + "}");
+      } else {
+        out.Add(OneLine(finding.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
+                        dsrtool::SeverityName(finding.severity) + ": " + finding.message) +
+                "\n");
+      }
+    }
+  }
+  if (json) out.Add(JsonArray(objects));
+  if (!out.Flush()) return Fail("standard output", "cannot write");
+  return error ? kFailure : kSuccess;
+}
+
+// --------------------------------------------------------------------------------------------
 // The command line: one table of subcommands. Each defines its arguments and options on its CLI11
 // subcommand, checks what CLI11 cannot (a usage error is a message), and runs. A new subcommand
 // (lint, for one) is one more row and its functions.
@@ -361,7 +392,7 @@ int Diff(const std::string& before, const std::string& after, bool json) {
 // Everything the subcommands take; each uses its part.
 struct Arguments {
   std::vector<std::string> files;
-  std::string input, output, installed, package, before, after;
+  std::string input, output, installed, package, before, after, profiles;
   bool json = false, indent = false, inPlace = false, report = false;
 
   XmlWriter::Layout Layout() const { return indent ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact; }
@@ -400,6 +431,15 @@ const Subcommand kSubcommands[] = {
        AddJson(command, arguments, "one JSON array of {path, change, old, new}");
      },
      NothingToValidate, [](Arguments& arguments) { return Diff(arguments.before, arguments.after, arguments.json); }},
+
+    {"lint", "dsrtool lint FILE... [--profiles DIR] [--json]",
+     "Report what the reader accepts in each FILE but is almost certainly a mistake; exit 1 on an error",
+     [](CLI::App& command, Arguments& arguments) {
+       AddFiles(command, arguments);
+       command.add_option("--profiles", arguments.profiles, "the RIP's Profiles folder: check the colour profiles named");
+       AddJson(command, arguments, "one JSON array of {file, line, column, severity, message}");
+     },
+     NothingToValidate, [](Arguments& arguments) { return Lint(arguments.files, arguments.profiles, arguments.json); }},
 
     {"media", "dsrtool media FILE... [--json]", "List the media of each FILE: index, visible or hidden, English name",
      [](CLI::App& command, Arguments& arguments) {
@@ -538,6 +578,7 @@ int main(int argc, char** argv) {
   app.footer(
       "Exit status: 0 success; 1 a document that does not read or a write that fails; 2 a usage error.\n"
       "diff exits 0 when the documents mean the same, 1 when they differ, 2 when one does not read.\n"
+      "lint exits 1 when it finds an error (a document that does not read is one), else 0.\n"
       "Writing onto an input file needs --in-place; the file is then replaced only once the new\n"
       "document is complete (it keeps no layout of its own: compact, or --indent).");
   Arguments given;

@@ -1,0 +1,269 @@
+// dsrtool lint: one table per rule, each case a small document that shows one mistake the reader
+// accepts, and the delivered descriptions, which must lint without an error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "deviceseries/DeviceSeriesModel.h"
+#include "support/Documents.h"
+#include "support/TempFolder.h"
+#include "tools/RunDsrtool.h"
+#include "tools/dsrtool/Lint.h"
+#include "xmlio/DeviceSeriesIO.h"
+
+namespace {
+
+using dsrtool::LintFinding;
+using dsrtool::LintSeverity;
+
+std::vector<LintFinding> LintText(const testsupport::TempFolder& folder, const std::string& contents) {
+  return dsrtool::LintFile(folder.Write("lint.dsr", contents), nullptr);
+}
+
+std::string Show(const std::vector<LintFinding>& findings) {
+  std::string out;
+  for (const LintFinding& finding : findings) {
+    out += std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " + dsrtool::SeverityName(finding.severity) +
+           ": " + finding.message + "\n";
+  }
+  return out;
+}
+
+// `text` with the first `from` replaced by `to`.
+std::string Edited(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+struct Case {
+  const char* what;
+  std::string document;
+  LintSeverity severity;
+  std::string message;  // a part of the finding's message
+};
+
+// Each case must give a finding of its severity whose message holds the expected text, placed in
+// the file (line and column known).
+void ExpectFindings(const std::vector<Case>& cases) {
+  const testsupport::TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<LintFinding> findings = LintText(folder, c.document);
+    bool found = false;
+    for (const LintFinding& finding : findings) {
+      if (finding.message.find(c.message) == std::string::npos) continue;
+      found = true;
+      EXPECT_EQ(finding.severity, c.severity) << finding.message;
+      EXPECT_GT(finding.line, 0u) << finding.message;
+      EXPECT_GT(finding.column, 0u) << finding.message;
+    }
+    EXPECT_TRUE(found) << "no finding holding \"" << c.message << "\" among:\n" << Show(findings);
+  }
+}
+
+const std::string kMedium = testsupport::MediumElement("Glossy Vinyl", true);
+
+std::string WithMedium(const std::string& medium) { return testsupport::MinimalDocument(medium); }
+
+TEST(Lint, CleanDocumentsGiveNoFinding) {
+  const testsupport::TempFolder folder;
+  for (const std::string& document : {testsupport::MinimalDocument(), WithMedium(kMedium), testsupport::TwoMediaDocument()}) {
+    EXPECT_EQ(Show(LintText(folder, document)), "");
+  }
+}
+
+TEST(Lint, ElementsOutOfTheirPlaceUnknownOrRepeated) {
+  ExpectFindings({
+      {"a positional field left out", WithMedium(Edited(kMedium, "<nDryTime>0</nDryTime>", "")), LintSeverity::kError,
+       "expected nDryTime as child 6 of MediaInfo, found nVacuumPower"},
+      {"a misspelt positional field", WithMedium(Edited(kMedium, "<nDryTime>0</nDryTime>", "<nDryTme>0</nDryTme>")),
+       LintSeverity::kError, "expected nDryTime as child 6 of MediaInfo, found nDryTme"},
+      {"a required field missing",
+       WithMedium("<MediaInfo><strMediaName><English>Short</English></strMediaName><strBaseMediaName/></MediaInfo>"),
+       LintSeverity::kError, "missing aPermissionSetList as child 3 of MediaInfo"},
+      {"a misspelt named field",
+       WithMedium(Edited(kMedium, "</MediaInfo>", "<bCutingMedia>false</bCutingMedia></MediaInfo>")), LintSeverity::kError,
+       "unknown element bCutingMedia in MediaInfo"},
+      {"a named field given twice",
+       WithMedium(Edited(kMedium, "</MediaInfo>", "<bVisibleMedia>false</bVisibleMedia></MediaInfo>")), LintSeverity::kError,
+       "bVisibleMedia given twice in MediaInfo"},
+      {"a list entry misnamed", WithMedium(Edited(Edited(kMedium, "<MediaInfo>", "<MediaInf>"), "</MediaInfo>", "</MediaInf>")),
+       LintSeverity::kError, "expected MediaInfo as child 1 of aMediaInfoList, found MediaInf"},
+      {"an unknown language", WithMedium(Edited(Edited(kMedium, "<English>", "<Engl>"), "</English>", "</Engl>")), LintSeverity::kError,
+       "Engl is no language"},
+  });
+}
+
+TEST(Lint, ValuesThatAreNotWhollyTheirKind) {
+  const auto field = [](const char* name, const char* from, const char* to) {
+    return WithMedium(Edited(kMedium, std::string("<") + name + ">" + from + "</" + name + ">",
+                             std::string("<") + name + ">" + to + "</" + name + ">"));
+  };
+  ExpectFindings({
+      {"a word for an integer", field("nDryTime", "0", "three"), LintSeverity::kError, "\"three\" is not a whole number (read as 0)"},
+      {"a decimal for an integer", field("nDryTime", "0", "2.5"), LintSeverity::kError, "\"2.5\" is not a whole number (read as 2)"},
+      {"an empty integer", field("nDryTime", "0", ""), LintSeverity::kError, "\"\" is not a whole number"},
+      {"an integer beyond 32 bits", field("nDryTime", "0", "4294967296"), LintSeverity::kError,
+       "4294967296 is beyond 32 bits (read as 2147483647)"},
+      {"a negative integer beyond 32 bits", field("nDryTime", "0", "-2147483649"), LintSeverity::kError, "beyond 32 bits"},
+      {"a decimal comma", field("flCutOffset", "0", "1625,5"), LintSeverity::kError, "\"1625,5\" is not a number (read as 1625.000)"},
+      {"a real beyond the float range", field("flCutOffset", "0", "1e39"), LintSeverity::kError,
+       "beyond the range of a 32-bit real"},
+      {"a capitalised boolean", field("bVisibleMedia", "true", "True"), LintSeverity::kError,
+       "\"True\" is neither true nor false (read as false)"},
+      {"a numeric boolean", field("bVisibleMedia", "true", "1"), LintSeverity::kError, "neither true nor false"},
+      {"a word in a list of reals", WithMedium(testsupport::MediumElement("Glossy Vinyl", true, {}, "<value>x</value>")),
+       LintSeverity::kError, "value in aflFeedCalibration: \"x\" is not a number"},
+  });
+  // The bounds themselves and the ordinary forms are values.
+  const testsupport::TempFolder folder;
+  for (const char* integer : {"2147483647", "-2147483648", " 7 ", "+3"}) {
+    EXPECT_EQ(Show(LintText(folder, field("nDryTime", "0", integer))), "") << integer;
+  }
+  for (const char* real : {"-0.5", "1.5e3", ".5", "3.", "340282346638528859811704183484516925440"}) {
+    EXPECT_EQ(Show(LintText(folder, field("flCutOffset", "0", real))), "") << real;
+  }
+}
+
+// A model whose every reference matches a record: ink 1, ink configuration 0, resolution 0, mode 0,
+// separation 0 (input channel: ink 1), V control point 0, pattern 0, and one medium with permission
+// set 1 and a quality level naming it.
+deviceseries::DeviceSeriesModel ReferencedModel() {
+  deviceseries::DeviceSeriesModel model;
+  deviceseries::InkInfo ink;
+  ink.nInkIndex = 1;
+  model.aInkInfoList.Append(ink);
+  model.aInkConfigInfoList.Append(deviceseries::InkConfigInfo{});
+  model.aResolutionInfoList.Append(deviceseries::ResolutionInfo{});
+  model.aModeInfoList.Append(deviceseries::ModeInfo{});
+  deviceseries::SeparationInfo separation;
+  separation.anInputChannelInkIndexList.Append(1);
+  model.aSeparationInfoList.Append(separation);
+  model.aVControlPointList.Append(deviceseries::VControlPoint{});
+  model.aPatternInfoList.Append(deviceseries::PatternInfo{});
+  deviceseries::MediaInfo medium;
+  medium.strMediaName[0] = "Glossy Vinyl";
+  deviceseries::PermissionSet set;
+  set.nPermissionIndex = 1;
+  set.anInkConfigIndexList.Append(0);
+  set.anVControlIndexList.Append(0);
+  set.anFMPatternIndexList.Append(0);
+  set.aCalibrationInfoList.Append(deviceseries::CalibrationInfo{});
+  medium.aPermissionSetList.Append(set);
+  deviceseries::QualityInfo quality;
+  quality.anPermissionIndexList.Append(1);
+  medium.aQualityInfoList.Append(quality);
+  model.aMediaInfoList.Append(medium);
+  return model;
+}
+
+std::string Written(const std::function<void(deviceseries::DeviceSeriesModel&)>& edit) {
+  deviceseries::DeviceSeriesModel model = ReferencedModel();
+  edit(model);
+  const testsupport::TempFolder folder;
+  xmlio::DeviceSeriesIO2 io(folder.Path("model.dsr"));
+  io.SetLayout(xmlio::XmlWriter::Layout::kIndented);
+  EXPECT_TRUE(io.Write(model)) << io.LastError();
+  return testsupport::ReadFile(folder.Path("model.dsr"));
+}
+
+deviceseries::PermissionSet& FirstSet(deviceseries::DeviceSeriesModel& model) { return model.aMediaInfoList[0].aPermissionSetList[0]; }
+
+TEST(Lint, ReferencesThatMatchNoRecord) {
+  const testsupport::TempFolder folder;
+  EXPECT_EQ(Show(LintText(folder, Written([](deviceseries::DeviceSeriesModel&) {}))), "");
+  ExpectFindings({
+      {"separation", Written([](auto& m) { FirstSet(m).nSeparationIndex = 4; }), LintSeverity::kError,
+       "nSeparationIndex 4 matches no SeparationInfo"},
+      {"resolution", Written([](auto& m) { FirstSet(m).nResolutionIndex = 5; }), LintSeverity::kError,
+       "nResolutionIndex 5 matches no ResolutionInfo"},
+      {"mode", Written([](auto& m) { FirstSet(m).nModeIndex = 6; }), LintSeverity::kError, "nModeIndex 6 matches no ModeInfo"},
+      {"ink configuration", Written([](auto& m) { FirstSet(m).anInkConfigIndexList.Append(7); }), LintSeverity::kError,
+       "anInkConfigIndexList 7 matches no InkConfigInfo"},
+      {"V control point", Written([](auto& m) { FirstSet(m).anVControlIndexList[0] = 8; }), LintSeverity::kError,
+       "anVControlIndexList 8 matches no VControlPoint"},
+      {"pattern", Written([](auto& m) { FirstSet(m).anFMPatternIndexList[0] = 9; }), LintSeverity::kError,
+       "anFMPatternIndexList 9 matches no PatternInfo"},
+      {"quality level", Written([](auto& m) { m.aMediaInfoList[0].aQualityInfoList[0].anPermissionIndexList.Append(2); }),
+       LintSeverity::kError, "QualityInfo 0 of medium 0 \"Glossy Vinyl\": anPermissionIndexList 2 matches no PermissionSet"},
+      {"separation's ink", Written([](auto& m) { m.aSeparationInfoList[0].anInputChannelInkIndexList.Append(3); }),
+       LintSeverity::kError, "SeparationInfo 0: anInputChannelInkIndexList 3 matches no InkInfo"},
+      {"two inks of one index", Written([](auto& m) { m.aInkInfoList.Append(m.aInkInfoList[0]); }), LintSeverity::kError,
+       "InkInfo 1 in aInkInfoList: nInkIndex 1 is also the index of InkInfo 0; this record is never found"},
+      {"two permission sets of one index", Written([](auto& m) { m.aMediaInfoList[0].aPermissionSetList.Append(FirstSet(m)); }),
+       LintSeverity::kError, "PermissionSet 1 in aPermissionSetList: nPermissionIndex 1 is also the index of PermissionSet 0"},
+  });
+}
+
+TEST(Lint, CalibrationTheUpdateTrimsAndMediaOfOneName) {
+  ExpectFindings({
+      {"calibration beyond the input channels",
+       Written([](auto& m) { FirstSet(m).aCalibrationInfoList.Append(deviceseries::CalibrationInfo{}); }), LintSeverity::kWarning,
+       "2 CalibrationInfo entries, but SeparationInfo 0 has 1 input channels; the next update removes 1"},
+      {"two media of one English name", Written([](auto& m) { m.aMediaInfoList.Append(m.aMediaInfoList[0]); }),
+       LintSeverity::kError, "MediaInfo 1: English name \"Glossy Vinyl\" is also the name of medium 0"},
+  });
+}
+
+TEST(Lint, ProfilesArePlacedAtTheirPermissionSet) {
+  const testsupport::TempFolder folder;
+  const std::string path = folder.Write("profiled.dsr", Written([](auto& m) { FirstSet(m).strPrinterProfile = "Missing.icc"; }));
+  const std::filesystem::path profiles = folder.Path("Profiles");
+  std::filesystem::create_directories(profiles);
+  const std::vector<LintFinding> findings = dsrtool::LintFile(path, &profiles);
+  ASSERT_FALSE(findings.empty());
+  EXPECT_NE(findings[0].message.find("medium 0, PermissionSet 0: "), std::string::npos) << Show(findings);
+  EXPECT_GT(findings[0].line, 1u);
+}
+
+TEST(Lint, ADocumentTheReaderRefusesIsAnErrorInPlace) {
+  const testsupport::TempFolder folder;
+  const std::vector<LintFinding> findings = LintText(folder, "<DeviceSeries strVersion=\"3.3.0.0\">\n<aModelInfoList>");
+  ASSERT_EQ(findings.size(), 1u) << Show(findings);
+  EXPECT_EQ(findings[0].severity, LintSeverity::kError);
+  EXPECT_EQ(findings[0].line, 2u);
+}
+
+// Every delivered description lints without an error, also with its profiles.
+TEST(Lint, DeliveredDescriptionsHaveNoError) {
+  const std::filesystem::path payload = std::filesystem::path(DURAVIX_SOURCE_DIR) / "resources" / "payload";
+  const std::filesystem::path profiles = payload / "Profiles";
+  int documents = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(payload / "Device")) {
+    if (entry.path().extension() != ".dsr") continue;
+    ++documents;
+    for (const std::filesystem::path* folder : {static_cast<const std::filesystem::path*>(nullptr), &profiles}) {
+      for (const LintFinding& finding : dsrtool::LintFile(entry.path().u8string(), folder)) {
+        EXPECT_NE(finding.severity, LintSeverity::kError) << finding.file << ":" << finding.line << ": " << finding.message;
+      }
+    }
+  }
+  EXPECT_GT(documents, 0);
+}
+
+// The command: text lines, JSON, and the exit status of the worst file.
+TEST(Lint, CommandLine) {
+  const testsupport::TempFolder folder;
+  const std::string good = folder.Write("good.dsr", WithMedium(kMedium));
+  const std::string bad = folder.Write("bad.dsr", WithMedium(Edited(kMedium, "<nDryTime>0</nDryTime>", "<nDryTime>three</nDryTime>")));
+  const dsrtooltest::Outcome clean = dsrtooltest::Dsrtool(folder, {"lint", good});
+  EXPECT_EQ(clean.exitCode, 0) << clean.err;
+  EXPECT_EQ(clean.out, "");
+  const dsrtooltest::Outcome text = dsrtooltest::Dsrtool(folder, {"lint", good, bad});
+  EXPECT_EQ(text.exitCode, 1);
+  EXPECT_EQ(text.out.rfind(bad + ":1:", 0), 0u) << text.out;
+  EXPECT_NE(text.out.find(": error: nDryTime in MediaInfo: \"three\" is not a whole number (read as 0)\n"), std::string::npos) << text.out;
+  const dsrtooltest::Outcome json = dsrtooltest::Dsrtool(folder, {"lint", "--json", bad});
+  EXPECT_EQ(json.exitCode, 1);
+  EXPECT_EQ(json.out.rfind("[\n{\"file\": \"" + bad + "\", \"line\": 1, \"column\": ", 0), 0u) << json.out;
+  EXPECT_NE(json.out.find("\"severity\": \"error\", \"message\": \"nDryTime in MediaInfo: \\\"three\\\""), std::string::npos) << json.out;
+  EXPECT_EQ(dsrtooltest::Dsrtool(folder, {"lint", "--json", good}).out, "[]\n");
+  EXPECT_EQ(dsrtooltest::Dsrtool(folder, {"lint"}).exitCode, 2);
+}
+
+}  // namespace
