@@ -26,7 +26,7 @@ using dsrprofiles::Problem;
 using dsrprofiles::Severity;
 using testing::HasSubstr;
 
-struct ProfileSpec {
+struct ProfileRecipe {
   int channels = 4;
   double inkAtBlack = 300.0;          // total percent at L* 0, spread evenly over the channels
   double paperInk = 0.0;              // percent of the first channel everywhere, paper white included
@@ -76,24 +76,24 @@ cmsPipeline* Sampled(cmsUInt32Number inputs, cmsUInt32Number outputs, cmsSAMPLER
   return pipeline;
 }
 
-// The bytes of an ICC version 2.4 profile as `spec` describes it.
-std::string MakeProfile(const ProfileSpec& spec) {
+// The bytes of an ICC version 2.4 profile as `recipe` describes it.
+std::string MakeProfile(const ProfileRecipe& recipe) {
   cmsHPROFILE h = cmsCreateProfilePlaceholder(nullptr);
   cmsSetProfileVersion(h, 2.4);
-  cmsSetDeviceClass(h, spec.deviceClass);
-  cmsSetColorSpace(h, spec.channels == 4 ? cmsSigCmykData : cmsSigMCH6Data);
+  cmsSetDeviceClass(h, recipe.deviceClass);
+  cmsSetColorSpace(h, recipe.channels == 4 ? cmsSigCmykData : cmsSigMCH6Data);
   cmsSetPCS(h, cmsSigLabData);
-  int channels = spec.channels;
+  int channels = recipe.channels;
   cmsPipeline* forward = Sampled(static_cast<cmsUInt32Number>(channels), 3, InkToLab, &channels);
   bool ok = cmsWriteTag(h, cmsSigAToB0Tag, forward);
   cmsPipelineFree(forward);
-  if (spec.withLabToDevice) {
-    SamplerCargo cargo{channels, spec.inkAtBlack / 100.0 / channels, spec.paperInk / 100.0};
+  if (recipe.withLabToDevice) {
+    SamplerCargo cargo{channels, recipe.inkAtBlack / 100.0 / channels, recipe.paperInk / 100.0};
     cmsPipeline* inverse = Sampled(3, static_cast<cmsUInt32Number>(channels), LabToInk, &cargo);
     ok = ok && cmsWriteTag(h, cmsSigBToA0Tag, inverse);
     cmsPipelineFree(inverse);
-    if (spec.colorimetricInkAtBlack > 0) {
-      cargo.perChannel = spec.colorimetricInkAtBlack / 100.0 / channels;
+    if (recipe.colorimetricInkAtBlack > 0) {
+      cargo.perChannel = recipe.colorimetricInkAtBlack / 100.0 / channels;
       cmsPipeline* colorimetric = Sampled(3, static_cast<cmsUInt32Number>(channels), LabToInk, &cargo);
       ok = ok && cmsWriteTag(h, cmsSigBToA1Tag, colorimetric);
       cmsPipelineFree(colorimetric);
@@ -107,7 +107,7 @@ std::string MakeProfile(const ProfileSpec& spec) {
   ok = ok && cmsSaveProfileToMem(h, bytes.data(), &size);
   cmsCloseProfile(h);
   if (!ok) throw std::runtime_error("LittleCMS could not write a test profile");
-  std::copy(spec.platform, spec.platform + 4, bytes.begin() + 40);
+  std::copy(recipe.platform, recipe.platform + 4, bytes.begin() + 40);
   return bytes;
 }
 
@@ -148,27 +148,27 @@ std::vector<Problem> Problems(const std::vector<Finding>& findings) {
 }
 
 TEST(CheckProfile, JudgesEachPropertyOfAProfile) {
-  const auto spec = [](auto change) {
-    ProfileSpec s;
+  const auto recipe = [](auto change) {
+    ProfileRecipe s;
     change(s);
     return s;
   };
   struct Case {
     const char* name;
-    ProfileSpec profile;
+    ProfileRecipe profile;
     std::optional<int> channels;
     int inkLimit;
     std::vector<Problem> expected;
   };
   const Case cases[] = {
-      {"within everything", ProfileSpec{}, 4, 300, {}},
-      {"limit above the largest total", ProfileSpec{}, 4, 320, {}},
-      {"limit below the largest total", ProfileSpec{}, 4, 280, {Problem::InkLimit}},
-      {"no limit given", ProfileSpec{}, 4, 0, {}},
-      {"channels not checked", ProfileSpec{}, std::nullopt, 300, {}},
-      {"separation with six channels", ProfileSpec{}, 6, 300, {Problem::ChannelCount}},
+      {"within everything", ProfileRecipe{}, 4, 300, {}},
+      {"limit above the largest total", ProfileRecipe{}, 4, 320, {}},
+      {"limit below the largest total", ProfileRecipe{}, 4, 280, {Problem::InkLimit}},
+      {"no limit given", ProfileRecipe{}, 4, 0, {}},
+      {"channels not checked", ProfileRecipe{}, std::nullopt, 300, {}},
+      {"separation with six channels", ProfileRecipe{}, 6, 300, {Problem::ChannelCount}},
       {"six-channel profile",
-       spec([](ProfileSpec& s) {
+       recipe([](ProfileRecipe& s) {
          s.channels = 6;
          s.inkAtBlack = 330;
        }),
@@ -176,7 +176,7 @@ TEST(CheckProfile, JudgesEachPropertyOfAProfile) {
        330,
        {}},
       {"six-channel profile over its limit",
-       spec([](ProfileSpec& s) {
+       recipe([](ProfileRecipe& s) {
          s.channels = 6;
          s.inkAtBlack = 330;
        }),
@@ -184,7 +184,7 @@ TEST(CheckProfile, JudgesEachPropertyOfAProfile) {
        320,
        {Problem::InkLimit}},
       {"paper white takes ink",
-       spec([](ProfileSpec& s) {
+       recipe([](ProfileRecipe& s) {
          s.paperInk = 0.5;
          s.inkAtBlack = 290;
        }),
@@ -192,28 +192,28 @@ TEST(CheckProfile, JudgesEachPropertyOfAProfile) {
        300,
        {Problem::PaperWhiteInk}},
       {"made on a Macintosh",
-       spec([](ProfileSpec& s) { std::copy_n("APPL", 4, s.platform); }),
+       recipe([](ProfileRecipe& s) { std::copy_n("APPL", 4, s.platform); }),
        4,
        300,
        {Problem::Platform}},
-      {"no platform", spec([](ProfileSpec& s) { std::fill_n(s.platform, 4, '\0'); }), 4, 300, {Problem::Platform}},
+      {"no platform", recipe([](ProfileRecipe& s) { std::fill_n(s.platform, 4, '\0'); }), 4, 300, {Problem::Platform}},
       {"colorimetric table over the limit",
-       spec([](ProfileSpec& s) { s.colorimetricInkAtBlack = 360; }),
+       recipe([](ProfileRecipe& s) { s.colorimetricInkAtBlack = 360; }),
        4,
        300,
        {Problem::InkLimit}},
       {"input profile",
-       spec([](ProfileSpec& s) { s.deviceClass = cmsSigInputClass; }),
+       recipe([](ProfileRecipe& s) { s.deviceClass = cmsSigInputClass; }),
        4,
        300,
        {Problem::NotOutputProfile}},
       {"no Lab-to-device table",
-       spec([](ProfileSpec& s) { s.withLabToDevice = false; }),
+       recipe([](ProfileRecipe& s) { s.withLabToDevice = false; }),
        4,
        300,
        {Problem::NotOutputProfile}},
       {"everything wrong at once",
-       spec([](ProfileSpec& s) {
+       recipe([](ProfileRecipe& s) {
          s.paperInk = 1.0;
          std::copy_n("SGI ", 4, s.platform);
        }),
@@ -240,7 +240,7 @@ TEST(CheckProfile, JudgesEachPropertyOfAProfile) {
 TEST(CheckProfile, MessagesGiveTheFiguresFound) {
   const TemporaryFolder scratch;
   const fs::path& folder = scratch.Path();
-  ProfileSpec overInked;
+  ProfileRecipe overInked;
   overInked.paperInk = 2.0;
   overInked.colorimetricInkAtBlack = 360;
   std::copy_n("APPL", 4, overInked.platform);
@@ -259,9 +259,9 @@ TEST(CheckProfile, MessagesGiveTheFiguresFound) {
 TEST(CheckProfile, MeasuresLargestTotalAndPaperWhite) {
   const TemporaryFolder scratch;
   const fs::path& folder = scratch.Path();
-  ProfileSpec spec;
-  spec.inkAtBlack = 270;
-  WriteFile(folder / "p.icc", MakeProfile(spec));
+  ProfileRecipe recipe;
+  recipe.inkAtBlack = 270;
+  WriteFile(folder / "p.icc", MakeProfile(recipe));
   std::vector<Finding> findings;
   const std::optional<dsrprofiles::ProfileMeasurement> measured =
       dsrprofiles::MeasureProfile(folder / "p.icc", findings);
@@ -277,7 +277,7 @@ TEST(CheckProfile, MeasuresLargestTotalAndPaperWhite) {
 TEST(CheckProfile, FilesThatAreNoProfile) {
   const TemporaryFolder scratch;
   const fs::path& folder = scratch.Path();
-  const std::string good = MakeProfile(ProfileSpec{});
+  const std::string good = MakeProfile(ProfileRecipe{});
   WriteFile(folder / "empty.icc", "");
   WriteFile(folder / "text.icc", "not a colour profile, only words");
   WriteFile(folder / "header only.icc", good.substr(0, 128));
@@ -345,8 +345,8 @@ class DescriptionProfiles : public testing::Test {
     return folder_ / modelFolder / fs::u8path(u8"Ink \u00dc") / fs::u8path(name);
   }
 
-  void WriteProfile(const std::string& modelFolder, const std::string& name, const ProfileSpec& spec = {}) {
-    WriteFile(ProfilePath(modelFolder, name), MakeProfile(spec));
+  void WriteProfile(const std::string& modelFolder, const std::string& name, const ProfileRecipe& recipe = {}) {
+    WriteFile(ProfilePath(modelFolder, name), MakeProfile(recipe));
   }
 
   TemporaryFolder scratch_;
@@ -375,9 +375,9 @@ TEST_F(DescriptionProfiles, LooksEachProfileUpWhereTheRipFindsIt) {
 
 TEST_F(DescriptionProfiles, ChannelsComeFromTheSetsSeparation) {
   WriteProfile("Model", "Six.icc", [] {
-    ProfileSpec spec;
-    spec.channels = 6;
-    return spec;
+    ProfileRecipe recipe;
+    recipe.channels = 6;
+    return recipe;
   }());
   AddSet(0, "Six.icc", 300);
   AddSet(0, "Six.icc", 300, 3, 9);  // no separation 9: the channels are not checked
