@@ -24,10 +24,25 @@ fail() {
   failures=$((failures + 1))
 }
 
+# Runs dsrtool.exe with its standard output into the file $1 and its arguments after it; sets code.
+# On a loaded machine a Wine program start can fail without a word. dsrtool always says why it
+# fails, so a failure with nothing on either output is tried again, twice, before it counts.
+run_into() {
+  local stdout=$1 delay
+  shift
+  for delay in 1 2 0; do
+    wine "$exe" "$@" >"$stdout" 2>"$work/err"
+    code=$?
+    if [ "$code" -eq 0 ] || [ -s "$stdout" ] || [ -s "$work/err" ] || [ "$delay" -eq 0 ]; then
+      return
+    fi
+    sleep "$delay"
+  done
+}
+
 # Runs dsrtool.exe with the given arguments; sets code, out and err.
 run() {
-  wine "$exe" "$@" >"$work/out" 2>"$work/err"
-  code=$?
+  run_into "$work/out" "$@"
   out=$(cat "$work/out")
   err=$(cat "$work/err")
 }
@@ -118,12 +133,11 @@ run diff 'C:\dsr\valid.dsr' 'C:\dsr\invalid.dsr'
 [ "$code" -eq 2 ] || fail "diff with a document that does not read exited $code"
 
 # "-": the document on standard output, byte for byte what a file gets (no carriage returns).
-wine "$exe" roundtrip 'C:\dsr\valid.dsr' - >"$work/stdout.dsr" 2>"$work/err"
-code=$?
+run_into "$work/stdout.dsr" roundtrip 'C:\dsr\valid.dsr' -
 [ "$code" -eq 0 ] || fail "roundtrip to - exited $code: $(cat "$work/err")"
 cmp -s "$work/stdout.dsr" "$docs/out.dsr" || fail "roundtrip to - differs from roundtrip to a file"
 [ ! -e "$docs/-" ] || fail "roundtrip to - wrote a file named -"
-wine "$exe" roundtrip --indent 'C:\dsr\valid.dsr' - >"$work/indented.dsr" 2>"$work/err"
+run_into "$work/indented.dsr" roundtrip --indent 'C:\dsr\valid.dsr' -
 grep -q $'\r' "$work/indented.dsr" && fail "an indented document on standard output holds carriage returns"
 
 # lint: nothing to say of a valid document; a word where a number is read is an error placed by
