@@ -45,8 +45,8 @@ bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const st
 
   // Leftovers of an earlier run that was cut short while writing the target plainly, or while
   // saving an earlier merge; this update writes neither.
-  platform.RemoveFile(target + kPartialSuffix);
-  platform.RemoveFile(output + ".saving");
+  platform.Remove(target + kPartialSuffix);
+  platform.Remove(output + ".saving");
 
   // Only this run's package bytes may be merged: a copy that is not in place (a stale one from an
   // earlier run may be, held open by another program) stops the update; its line is the report.
@@ -59,7 +59,7 @@ bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const st
                              ReadDeviceDescriptionBytes(copy, temporary, package, &saveVersion) == DocumentRead::kRead;
   copy = std::string();
   if (!copyIsPackage) {
-    platform.RemoveFile(temporary);
+    platform.Remove(temporary);
     writer.ReportError(target, kPackageUnreadableText);
     return true;
   }
@@ -72,19 +72,20 @@ bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const st
   }
   // The merged document carries the package document's version.
   if (!merged || SaveDeviceDescription(platform, output, package, saveVersion) != FileWrite::kWritten) {
-    platform.RemoveFile(temporary);
+    platform.Remove(temporary);
     writer.ReportError(target, kMergedNotSavedText);
     return true;
   }
   if (!CopyFileReplacing(platform, target, backup)) {
-    platform.RemoveFile(output);
-    platform.RemoveFile(temporary);
+    platform.Remove(output);
+    platform.Remove(temporary);
     writer.ReportError(target, kBackupFailedText);
     return true;
   }
-  platform.RemoveFile(temporary);
+  platform.Remove(temporary);
   // A move that fails leaves the merged document beside the target for a later run to overwrite.
-  if (!platform.MoveFileReplacing(output, target)) writer.ReportError(target, kMergedNotPlacedText);
+  std::string reason;
+  if (!platform.Replace(output, target, reason)) writer.ReportError(target, kMergedNotPlacedText);
   return true;
 }
 

@@ -7,56 +7,16 @@
 #include "xmlio/ReplacingFileSink.h"
 
 namespace installer {
-namespace {
 
-// An open platform file as a file being written. The installer tells failures by their step, so
-// no reason is given.
-class PlatformNewFile : public xmlio::NewFile {
- public:
-  explicit PlatformNewFile(std::unique_ptr<PlatformFile> file) : file_(std::move(file)) {}
-  bool Write(const char* data, size_t size, std::string&) override {
-    size_t done = 0;
-    // A full disk can end a write early with success and a short count.
-    return file_->Write(data, size, done) && done == size;
-  }
-  bool Flush(std::string&) override { return file_->Flush(); }
-  bool Close(std::string&) override { return file_->Close(); }
-
- private:
-  std::unique_ptr<PlatformFile> file_;
-};
-
-// The platform's file primitives as the file system the replacing write runs on.
-class PlatformFiles : public xmlio::FileSystem {
- public:
-  explicit PlatformFiles(Platform& platform) : platform_(platform) {}
-
-  xmlio::WriteTarget Inspect(const std::string& path) override {
-    const PathAttributes attributes = platform_.QueryPath(path);
-    if (attributes.kind == PathKind::kMissing) return {};
-    if (attributes.kind == PathKind::kFile) return xmlio::WriteTarget::File(attributes.readOnly);
-    return xmlio::WriteTarget::Refused(attributes.kind == PathKind::kFolder ? "it is a folder" : "it cannot be looked at");
-  }
-
-  std::unique_ptr<xmlio::NewFile> CreateNew(const std::string& path, const std::string&, bool& taken, std::string&) override {
-    taken = false;
-    std::unique_ptr<PlatformFile> file = platform_.CreateNew(path);
-    return file ? std::make_unique<PlatformNewFile>(std::move(file)) : nullptr;
-  }
-
-  bool Replace(const std::string& from, const std::string& to, std::string&) override {
-    return platform_.MoveFileReplacing(from, to);
-  }
-
-  bool Remove(const std::string& path) override { return platform_.RemoveFile(path); }
-
- private:
-  Platform& platform_;
-};
-
+// Copies and whole-file reads move this much per read call.
 constexpr size_t kCopyBlock = 1 << 20;
 
-}  // namespace
+xmlio::WriteTarget Platform::Inspect(const std::string& path) {
+  const PathAttributes attributes = QueryPath(path);
+  if (attributes.kind == PathKind::kMissing) return {};
+  if (attributes.kind == PathKind::kFile) return xmlio::WriteTarget::File(attributes.readOnly);
+  return xmlio::WriteTarget::Refused(attributes.kind == PathKind::kFolder ? "it is a folder" : "it cannot be looked at");
+}
 
 bool MayReplace(const PathAttributes& attributes) {
   // Windows refuses to replace a read-only file but Wine does not: the attribute is checked here so
@@ -68,11 +28,10 @@ bool MayReplace(Platform& platform, const std::string& path) { return MayReplace
 
 FileWrite ReplaceFile(Platform& platform, const std::string& path, const std::function<void(xmlio::OutputSink&)>& produce,
                       const std::function<bool(bool fileIsThere)>& beforeReplace) {
-  PlatformFiles files(platform);
   try {
     // Read-only files are refused here (see MayReplace). A missing folder shows in the creation,
     // which fails before any byte is written.
-    xmlio::ReplacingFileSink sink(files, path, {path + kPartialSuffix, true, {}});
+    xmlio::ReplacingFileSink sink(platform, path, {path + kPartialSuffix, true, {}});
     produce(sink);
     sink.Complete();
     if (beforeReplace && !beforeReplace(sink.ReplacesAFile())) return FileWrite::kBackupFailed;

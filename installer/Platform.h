@@ -1,9 +1,9 @@
 // The operating system as the installer sees it: the registry (read only), the module's string table
 // and payload resources, the file system and the debugger output channel. The Windows program runs
 // on the Win32 implementation; tests run the same installer logic on an in-memory one. The file
-// system is offered as primitives (query, open, create exclusively, read, write, flush, move,
-// remove): every safe write, copy and document read of the installer is built on them once, so a
-// test can fail any single one of them.
+// system is offered as primitives (query, open, read, and the format library's file system: create
+// exclusively, write, flush, move, remove): every safe write, copy and document read of the
+// installer is built on them once, so a test can fail any single one of them.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "xmlio/FileSystem.h"
 
 namespace installer {
 
@@ -53,28 +55,22 @@ struct PathAttributes {
   bool readOnly = false;  // the read-only attribute (a file without write permission)
 };
 
-// An open file; closed when destroyed. Every call reports failure by its result.
+// A file open for reading; closed when destroyed.
 class PlatformFile {
  public:
   virtual ~PlatformFile() = default;
   // Reads up to `size` bytes at the current position into `data`; `done` gets the count, 0 at the
   // end of the file. False when the read fails.
   virtual bool Read(char* data, size_t size, size_t& done) = 0;
-  // Writes `size` bytes at the current position; `done` gets the count, which a full disk can leave
-  // short of `size` with a true result. False when the write fails.
-  virtual bool Write(const char* data, size_t size, size_t& done) = 0;
-  // Waits until everything written is on disk. False when that fails.
-  virtual bool Flush() = 0;
-  // Closes the file. False when closing reports an error (written bytes may then be lost).
-  virtual bool Close() = 0;
 };
 
 // Who else may use a file while it is open for reading.
 enum class ReadSharing { kNone, kReaders };
 
-class Platform {
+// Files are written through the xmlio::FileSystem part (CreateNew, Replace, Remove); the installer
+// gives no reasons, so the reasons they fill in are not used.
+class Platform : public xmlio::FileSystem {
  public:
-  virtual ~Platform() = default;
 
   // Opens `path` under `root` for reading; nullptr when it does not open.
   virtual std::unique_ptr<RegistryKey> OpenRegistryKey(RegistryRoot root, const std::string& path) = 0;
@@ -95,21 +91,15 @@ class Platform {
   // given sharing.
   virtual std::unique_ptr<PlatformFile> OpenForReading(const std::string& path, ReadSharing sharing) = 0;
 
-  // Creates a new file for writing, without sharing; nullptr when anything (even a link) already
-  // has the name, or the file cannot be created.
-  virtual std::unique_ptr<PlatformFile> CreateNew(const std::string& path) = 0;
-
   // True when a find-first-file search for `pattern` finds an entry (wildcards allowed).
   virtual bool FindFirst(const std::string& pattern) = 0;
 
-  // Moves a file onto `to`, replacing it, and waits until the move is on disk; false when that fails.
-  virtual bool MoveFileReplacing(const std::string& from, const std::string& to) = 0;
-
-  // Deletes a file; false when that fails.
-  virtual bool RemoveFile(const std::string& path) = 0;
-
   // Sends one line to the debugger output channel.
   virtual void DebugOutput(const std::string& text) = 0;
+
+  // What the replacing write may replace, by QueryPath: nothing, or a file (with its read-only
+  // attribute); a folder or a path that cannot be queried is refused.
+  xmlio::WriteTarget Inspect(const std::string& path) final;
 };
 
 }  // namespace installer

@@ -32,7 +32,7 @@ class Win32RegistryKey : public RegistryKey {
   win32::UniqueKey key_;
 };
 
-// One call of ReadFile or WriteFile moves at most this many bytes (its count is a DWORD).
+// One call of ReadFile moves at most this many bytes (its count is a DWORD).
 constexpr size_t kMaxTransfer = size_t{1} << 30;
 
 class Win32File : public PlatformFile {
@@ -46,23 +46,6 @@ class Win32File : public PlatformFile {
     done = read;
     return static_cast<bool>(status);
   }
-
-  bool Write(const char* data, size_t size, size_t& done) override {
-    done = 0;
-    while (done < size) {
-      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, kMaxTransfer));
-      DWORD written = 0;
-      if (!win32::CheckLastError(WriteFile(file_.get(), data + done, chunk, &written, nullptr))) return false;
-      done += written;
-      // A full disk can end a write early with success and a short count.
-      if (written != chunk) break;
-    }
-    return true;
-  }
-
-  bool Flush() override { return static_cast<bool>(win32::CheckLastError(FlushFileBuffers(file_.get()))); }
-
-  bool Close() override { return static_cast<bool>(win32::CheckLastError(CloseHandle(file_.release()))); }
 
  private:
   win32::UniqueFile file_;
@@ -122,12 +105,9 @@ std::unique_ptr<PlatformFile> Win32Platform::OpenForReading(const std::string& p
   return std::make_unique<Win32File>(std::move(file));
 }
 
-std::unique_ptr<PlatformFile> Win32Platform::CreateNew(const std::string& path) {
-  // CREATE_NEW fails when anything already has the name, a link included, so nothing prepared by
-  // someone else is written through.
-  win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!win32::CheckLastError(file)) return nullptr;
-  return std::make_unique<Win32File>(std::move(file));
+std::unique_ptr<xmlio::NewFile> Win32Platform::CreateNew(const std::string& path, const std::string& like, bool& taken,
+                                                         std::string& reason) {
+  return xmlio::SystemFileSystem().CreateNew(path, like, taken, reason);
 }
 
 bool Win32Platform::FindFirst(const std::string& pattern) {
@@ -136,14 +116,11 @@ bool Win32Platform::FindFirst(const std::string& pattern) {
   return static_cast<bool>(win32::CheckLastError(search));
 }
 
-bool Win32Platform::MoveFileReplacing(const std::string& from, const std::string& to) {
-  return static_cast<bool>(win32::CheckLastError(
-      MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)));
+bool Win32Platform::Replace(const std::string& from, const std::string& to, std::string& reason) {
+  return xmlio::SystemFileSystem().Replace(from, to, reason);
 }
 
-bool Win32Platform::RemoveFile(const std::string& path) {
-  return static_cast<bool>(win32::CheckLastError(DeleteFileW(Widen(path).c_str())));
-}
+bool Win32Platform::Remove(const std::string& path) { return xmlio::SystemFileSystem().Remove(path); }
 
 // OutputDebugStringW cannot fail: it has no result to check.
 void Win32Platform::DebugOutput(const std::string& text) { OutputDebugStringW(Widen(text).c_str()); }

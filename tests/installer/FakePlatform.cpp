@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "xmlio/Utf16.h"
 
@@ -29,7 +30,7 @@ class FakeKey : public RegistryKey {
 };
 
 // A file of the real temporary folder, through its descriptor.
-class FakeFile : public PlatformFile {
+class FakeFile : public PlatformFile, public xmlio::NewFile {
  public:
   FakeFile(int fd, bool failWrites) : fd_(fd), failWrites_(failWrites) {}
   ~FakeFile() override {
@@ -40,24 +41,19 @@ class FakeFile : public PlatformFile {
     done = got > 0 ? static_cast<size_t>(got) : 0;
     return got >= 0;
   }
-  bool Write(const char* data, size_t size, size_t& done) override {
-    // A full disk takes half of what is offered and reports success with the short count.
+  bool Write(const char* data, size_t size, std::string&) override {
+    // A full disk takes half of what is offered before the write fails.
     const size_t wanted = failWrites_ ? size / 2 : size;
-    done = 0;
-    while (done < wanted) {
+    for (size_t done = 0; done < wanted;) {
       const ssize_t put = ::write(fd_, data + done, wanted - done);
       if (put < 0) return false;
       done += static_cast<size_t>(put);
     }
-    return true;
+    return wanted == size;
   }
   // Durability is not what these tests look at; syncing every file would only make them slow.
-  bool Flush() override { return true; }
-  bool Close() override {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
+  bool Flush(std::string&) override { return true; }
+  bool Close(std::string&) override { return ::close(std::exchange(fd_, -1)) == 0; }
 
  private:
   int fd_;
@@ -154,24 +150,26 @@ std::unique_ptr<PlatformFile> FakePlatform::OpenForReading(const std::string& pa
   return std::make_unique<FakeFile>(fd, false);
 }
 
-std::unique_ptr<PlatformFile> FakePlatform::CreateNew(const std::string& path) {
+bool FakePlatform::FindFirst(const std::string& pattern) {
+  std::error_code error;
+  return fs::exists(Local(pattern), error);
+}
+
+std::unique_ptr<xmlio::NewFile> FakePlatform::CreateNew(const std::string& path, const std::string&, bool& taken,
+                                                        std::string&) {
+  taken = false;
   if (Locked(path)) return nullptr;
   const int fd = ::open(Local(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   return std::make_unique<FakeFile>(fd, WriteFails(path));
 }
 
-bool FakePlatform::FindFirst(const std::string& pattern) {
-  std::error_code error;
-  return fs::exists(Local(pattern), error);
-}
-
-bool FakePlatform::MoveFileReplacing(const std::string& from, const std::string& to) {
+bool FakePlatform::Replace(const std::string& from, const std::string& to, std::string&) {
   if (Locked(from) || Locked(to) || failingMoves.count(to)) return false;
   return ::rename(Local(from).c_str(), Local(to).c_str()) == 0;
 }
 
-bool FakePlatform::RemoveFile(const std::string& path) {
+bool FakePlatform::Remove(const std::string& path) {
   if (Locked(path)) return false;
   struct stat status;
   if (::lstat(Local(path).c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;

@@ -50,10 +50,11 @@ class FakePlatform : public Platform {
   PathAttributes QueryPath(const std::string& path) override;
   bool CreateFolder(const std::string& path) override;
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& path, ReadSharing sharing) override;
-  std::unique_ptr<PlatformFile> CreateNew(const std::string& path) override;
   bool FindFirst(const std::string& pattern) override;
-  bool MoveFileReplacing(const std::string& from, const std::string& to) override;
-  bool RemoveFile(const std::string& path) override;
+  std::unique_ptr<xmlio::NewFile> CreateNew(const std::string& path, const std::string& like, bool& taken,
+                                            std::string& reason) override;
+  bool Replace(const std::string& from, const std::string& to, std::string& reason) override;
+  bool Remove(const std::string& path) override;
   void DebugOutput(const std::string& text) override { lines.push_back(text); }
 
  private:

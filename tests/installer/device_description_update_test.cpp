@@ -172,8 +172,8 @@ TEST(UpdateDeviceDescription, FailedFinalMoveLeavesTheMergedOutputBesideTheTarge
 // Another program changes the package copy right after it is put in place.
 class CopyChangingPlatform : public FakePlatform {
  public:
-  bool MoveFileReplacing(const std::string& from, const std::string& to) override {
-    const bool moved = FakePlatform::MoveFileReplacing(from, to);
+  bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
+    const bool moved = FakePlatform::Replace(from, to, reason);
     if (moved && to.size() > 4 && to.compare(to.size() - 4, 4, ".tmp") == 0) WriteFile(Local(to), replacement);
     return moved;
   }

@@ -1,6 +1,6 @@
 // The installer's run under injected file faults, in the manner of SQLite's I/O-error tests: for
-// N = 1, 2, ... the Nth file operation fails once (or writes short once, or every operation from the
-// Nth on fails, as on a full disk), until a run completes without reaching N. After every faulty run
+// N = 1, 2, ... the Nth file operation fails once (or every operation from the Nth on fails, as on a
+// full disk), until a run completes without reaching N. After every faulty run
 // the files and lines must tell the same story: each target is its old or its complete new bytes,
 // the installed description is its old bytes or the merge of this package, the backup holds what
 // was replaced, every success line names a file in place, every failure has a line; and a clean run
@@ -28,17 +28,14 @@ using test::FakePlatform;
 using testsupport::TempFolder;
 
 enum class Fault {
-  kFailOnce,         // the Nth operation fails (a write puts half its bytes down first)
-  kShortWriteOnce,   // as kFailOnce, but a write reports success with a short count
-  kFailFromThenOn,   // every operation from the Nth on fails (a full disk, a lost drive)
+  kFailOnce,        // the Nth operation fails (a write puts half its bytes down first)
+  kFailFromThenOn,  // every operation from the Nth on fails (a full disk, a lost drive)
 };
 
 const char* FaultName(Fault fault) {
   switch (fault) {
     case Fault::kFailOnce:
       return "fail once";
-    case Fault::kShortWriteOnce:
-      return "short write once";
     case Fault::kFailFromThenOn:
       return "fail from then on";
   }
@@ -55,7 +52,6 @@ class FaultPlan {
     return fault_ == Fault::kFailFromThenOn ? count_ >= failAt_ : count_ == failAt_;
   }
   bool Reached() const { return count_ >= failAt_; }
-  Fault fault() const { return fault_; }
 
  private:
   Fault fault_;
@@ -63,28 +59,37 @@ class FaultPlan {
   int64_t count_ = 0;
 };
 
-class FaultyFile : public PlatformFile {
+class FaultyReader : public PlatformFile {
  public:
-  FaultyFile(std::unique_ptr<PlatformFile> inner, FaultPlan& plan) : inner_(std::move(inner)), plan_(plan) {}
+  FaultyReader(std::unique_ptr<PlatformFile> inner, FaultPlan& plan) : inner_(std::move(inner)), plan_(plan) {}
   bool Read(char* data, size_t size, size_t& done) override {
     done = 0;
     return !plan_.Fails() && inner_->Read(data, size, done);
   }
-  bool Write(const char* data, size_t size, size_t& done) override {
-    if (!plan_.Fails()) return inner_->Write(data, size, done);
-    // Half the bytes reach the file before the failure shows.
-    inner_->Write(data, size / 2, done);
-    return plan_.fault() == Fault::kShortWriteOnce && done < size;
-  }
-  bool Flush() override { return !plan_.Fails() && inner_->Flush(); }
-  bool Close() override {
-    const bool fails = plan_.Fails();
-    // The handle is gone either way; only the result tells of the failure.
-    return inner_->Close() && !fails;
-  }
 
  private:
   std::unique_ptr<PlatformFile> inner_;
+  FaultPlan& plan_;
+};
+
+class FaultyNewFile : public xmlio::NewFile {
+ public:
+  FaultyNewFile(std::unique_ptr<xmlio::NewFile> inner, FaultPlan& plan) : inner_(std::move(inner)), plan_(plan) {}
+  bool Write(const char* data, size_t size, std::string& reason) override {
+    if (!plan_.Fails()) return inner_->Write(data, size, reason);
+    // Half the bytes reach the file before the failure shows.
+    inner_->Write(data, size / 2, reason);
+    return false;
+  }
+  bool Flush(std::string& reason) override { return !plan_.Fails() && inner_->Flush(reason); }
+  bool Close(std::string& reason) override {
+    const bool fails = plan_.Fails();
+    // The handle is gone either way; only the result tells of the failure.
+    return inner_->Close(reason) && !fails;
+  }
+
+ private:
+  std::unique_ptr<xmlio::NewFile> inner_;
   FaultPlan& plan_;
 };
 
@@ -106,23 +111,23 @@ class FaultyPlatform : public Platform {
   }
   bool CreateFolder(const std::string& path) override { return !plan_.Fails() && inner_.CreateFolder(path); }
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& path, ReadSharing sharing) override {
-    if (plan_.Fails()) return nullptr;
-    return Wrap(inner_.OpenForReading(path, sharing));
-  }
-  std::unique_ptr<PlatformFile> CreateNew(const std::string& path) override {
-    if (plan_.Fails()) return nullptr;
-    return Wrap(inner_.CreateNew(path));
+    return Wrap<FaultyReader>(plan_.Fails() ? nullptr : inner_.OpenForReading(path, sharing));
   }
   bool FindFirst(const std::string& pattern) override { return !plan_.Fails() && inner_.FindFirst(pattern); }
-  bool MoveFileReplacing(const std::string& from, const std::string& to) override {
-    return !plan_.Fails() && inner_.MoveFileReplacing(from, to);
+  std::unique_ptr<xmlio::NewFile> CreateNew(const std::string& path, const std::string& like, bool& taken,
+                                            std::string& reason) override {
+    taken = false;
+    return Wrap<FaultyNewFile>(plan_.Fails() ? nullptr : inner_.CreateNew(path, like, taken, reason));
   }
-  bool RemoveFile(const std::string& path) override { return !plan_.Fails() && inner_.RemoveFile(path); }
+  bool Replace(const std::string& from, const std::string& to, std::string& reason) override {
+    return !plan_.Fails() && inner_.Replace(from, to, reason);
+  }
+  bool Remove(const std::string& path) override { return !plan_.Fails() && inner_.Remove(path); }
 
  private:
-  std::unique_ptr<PlatformFile> Wrap(std::unique_ptr<PlatformFile> file) {
+  template <class Faulty, class File> std::unique_ptr<Faulty> Wrap(std::unique_ptr<File> file) {
     if (!file) return nullptr;
-    return std::make_unique<FaultyFile>(std::move(file), plan_);
+    return std::make_unique<Faulty>(std::move(file), plan_);
   }
   Platform& inner_;
   FaultPlan& plan_;
@@ -319,7 +324,7 @@ TEST(FaultSweep, EveryFileOperationFailingLeavesConsistentFilesAndLines) {
   }
 
   int64_t faultPoints = 0;
-  for (const Fault fault : {Fault::kFailOnce, Fault::kShortWriteOnce, Fault::kFailFromThenOn}) {
+  for (const Fault fault : {Fault::kFailOnce, Fault::kFailFromThenOn}) {
     int64_t n = 1;
     for (;; ++n) {
       SCOPED_TRACE(::testing::Message() << FaultName(fault) << " at operation " << n);
