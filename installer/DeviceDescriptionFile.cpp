@@ -2,9 +2,9 @@
 
 #include <exception>
 #include <new>
+#include <stdexcept>
 
 #include "deviceseries/DeviceSeries.h"
-#include "deviceseries/Limits.h"
 #include "xmlio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
 
@@ -41,16 +41,10 @@ DocumentRead ReadDeviceDescription(Platform& platform, const std::string& path, 
 
 FileWrite SaveDeviceDescription(Platform& platform, const std::string& path, deviceseries::DeviceSeriesModel& model,
                                 std::string_view strVersion) {
-  const xmlio::DeviceSeriesIO2 frame(path);
+  xmlio::DeviceSeriesIO2 frame(path);
   return ReplaceFile(platform, path, [&](xmlio::OutputSink& sink) {
-    // Bounded by the documents the model was read from, as every save of the format is.
-    deviceseries::OutputLimitSink limited(sink, model.nSourceBytes);
-    xmlio::XmlWriter writer(limited);
-    writer.Declaration();
-    frame.CreateRootElement(writer, strVersion);
-    deviceseries::WriteDeviceSeries(writer, model);
-    writer.EndElement();
-    writer.Finish();
+    // The frame bounds the output by the documents the model was read from, as for every save.
+    if (!frame.SaveTo(sink, model, strVersion)) throw std::runtime_error(frame.LastError());
   });
 }
 

@@ -24,17 +24,27 @@ uint64_t FileBytes(const std::string& path) {
   return error ? 0 : static_cast<uint64_t>(bytes);
 }
 
-}  // namespace
-
-void DeviceSeriesIO::ReadHeld(deviceseries::DeviceSeriesModel& model) {
-  deviceseries::ReadDeviceSeries(FindRoot(), model, FileBytes(path_));
+// Runs `step`: false, with the reason in `error`, when it throws.
+template <class Step> bool Guarded(std::string& error, Step&& step) {
+  error.clear();
+  try {
+    step();
+    return true;
+  } catch (const std::exception& failure) {
+    error = failure.what();
+  } catch (...) {
+    error = "unknown error";
+  }
+  return false;
 }
+
+}  // namespace
 
 bool DeviceSeriesIO::Read(deviceseries::DeviceSeriesModel& model) {
   lastError_.clear();
   if (!holder_.Document() && !Open()) return false;
   try {
-    ReadHeld(model);
+    deviceseries::ReadDeviceSeries(FindRoot(), model, FileBytes(path_));
     return true;
   } catch (const VersionMismatchException& mismatch) {
     return ReadMismatched(mismatch, model);
@@ -99,31 +109,15 @@ void DeviceSeriesIO::WriteDocument(OutputSink& sink, deviceseries::DeviceSeriesM
 }
 
 bool DeviceSeriesIO::Save(deviceseries::DeviceSeriesModel& model, std::string_view strVersion) {
-  lastError_.clear();
-  try {
+  return Guarded(lastError_, [&] {
     ReplacingFileSink sink(path_);
     WriteDocument(sink, model, strVersion);
     sink.Commit();
-    return true;
-  } catch (const std::exception& error) {
-    lastError_ = error.what();
-  } catch (...) {
-    lastError_ = "unknown error";
-  }
-  return false;
+  });
 }
 
 bool DeviceSeriesIO::SaveTo(OutputSink& sink, deviceseries::DeviceSeriesModel& model, std::string_view strVersion) {
-  lastError_.clear();
-  try {
-    WriteDocument(sink, model, strVersion);
-    return true;
-  } catch (const std::exception& error) {
-    lastError_ = error.what();
-  } catch (...) {
-    lastError_ = "unknown error";
-  }
-  return false;
+  return Guarded(lastError_, [&] { WriteDocument(sink, model, strVersion); });
 }
 
 }  // namespace xmlio

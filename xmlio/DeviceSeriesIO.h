@@ -40,8 +40,6 @@ class DeviceSeriesIO : public virtual ICommonIO {
  protected:
   // Writes the whole document into `sink`; errors propagate.
   void WriteDocument(OutputSink& sink, deviceseries::DeviceSeriesModel& model, std::string_view strVersion);
-  // Reads from the held document; errors propagate.
-  void ReadHeld(deviceseries::DeviceSeriesModel& model);
   // What a version mismatch found by Read gives.
   virtual bool ReadMismatched(const VersionMismatchException& mismatch, deviceseries::DeviceSeriesModel& model);
 
