@@ -10,8 +10,8 @@
 
 namespace win32 {
 
-// Owns one handle and closes it exactly once. Traits give the handle type, its empty value and how
-// to close it.
+// Owns one handle and closes it exactly once. Traits (HandleTraits below) give the handle type,
+// its empty value and how to close it.
 template <class Traits>
 class UniqueResource {
  public:
@@ -50,51 +50,26 @@ class UniqueResource {
   Handle handle_;
 };
 
-struct KeyTraits {
-  using Handle = HKEY;
-  static Handle Empty() noexcept { return nullptr; }
-  static void Close(Handle handle) noexcept { RegCloseKey(handle); }
-};
-
-// Kernel objects that are null when empty: processes, threads.
+// Handles of type H, closed by CloseFn; empty is null, or INVALID_HANDLE_VALUE for the kinds whose
+// creation reports failure with it.
+template <class H, auto CloseFn, bool InvalidIsEmpty = false>
 struct HandleTraits {
-  using Handle = HANDLE;
-  static Handle Empty() noexcept { return nullptr; }
-  static void Close(Handle handle) noexcept { CloseHandle(handle); }
+  using Handle = H;
+  static Handle Empty() noexcept {
+    if constexpr (InvalidIsEmpty) return INVALID_HANDLE_VALUE;
+    else return nullptr;
+  }
+  static void Close(Handle handle) noexcept { CloseFn(handle); }
 };
 
-// Files, whose creation reports failure as INVALID_HANDLE_VALUE.
-struct FileTraits {
-  using Handle = HANDLE;
-  static Handle Empty() noexcept { return INVALID_HANDLE_VALUE; }
-  static void Close(Handle handle) noexcept { CloseHandle(handle); }
-};
-
-struct FindTraits {
-  using Handle = HANDLE;
-  static Handle Empty() noexcept { return INVALID_HANDLE_VALUE; }
-  static void Close(Handle handle) noexcept { FindClose(handle); }
-};
-
-struct ModuleTraits {
-  using Handle = HMODULE;
-  static Handle Empty() noexcept { return nullptr; }
-  static void Close(Handle handle) noexcept { FreeLibrary(handle); }
-};
-
+using UniqueKey = UniqueResource<HandleTraits<HKEY, &RegCloseKey>>;
+// Kernel objects that are null when empty: processes, threads.
+using UniqueHandle = UniqueResource<HandleTraits<HANDLE, &CloseHandle>>;
+using UniqueFile = UniqueResource<HandleTraits<HANDLE, &CloseHandle, true>>;
+using UniqueFind = UniqueResource<HandleTraits<HANDLE, &FindClose, true>>;
+using UniqueModule = UniqueResource<HandleTraits<HMODULE, &FreeLibrary>>;
 // Memory the system allocated for the caller (FormatMessage, CommandLineToArgvW).
-struct LocalTraits {
-  using Handle = HLOCAL;
-  static Handle Empty() noexcept { return nullptr; }
-  static void Close(Handle handle) noexcept { LocalFree(handle); }
-};
-
-using UniqueKey = UniqueResource<KeyTraits>;
-using UniqueHandle = UniqueResource<HandleTraits>;
-using UniqueFile = UniqueResource<FileTraits>;
-using UniqueFind = UniqueResource<FindTraits>;
-using UniqueModule = UniqueResource<ModuleTraits>;
-using UniqueLocal = UniqueResource<LocalTraits>;
+using UniqueLocal = UniqueResource<HandleTraits<HLOCAL, &LocalFree>>;
 
 // The outcome of a Win32 call: success, or the error code that explains the failure.
 struct Status {

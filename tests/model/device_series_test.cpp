@@ -56,17 +56,7 @@ std::string ReadError(const std::string& text) {
 }
 
 // The whole document the model writes, with version 3.3.0.0.
-std::string Write(DeviceSeriesModel& model) {
-  xmlio::StringSink sink;
-  xmlio::XmlWriter writer(sink);
-  writer.Declaration();
-  writer.StartElement("DeviceSeries");
-  writer.Attribute("strVersion", "3.3.0.0");
-  deviceseries::WriteDeviceSeries(writer, model);
-  writer.EndElement();
-  writer.Finish();
-  return sink.text;
-}
+std::string Write(DeviceSeriesModel& model) { return testsupport::WrittenDocument(model); }
 
 // The children of the root element in a written document.
 std::string RootChildren(const std::string& document) {

@@ -50,16 +50,8 @@ bool WriteModel(const std::string& path, DeviceSeriesModel& model) {
   return ok;
 }
 
-// The children of the root as the writer gives them: the whole model in one text.
-std::string ModelText(DeviceSeriesModel& model) {
-  xmlio::StringSink sink;
-  xmlio::XmlWriter writer(sink);
-  writer.StartElement("DeviceSeries");
-  deviceseries::WriteDeviceSeries(writer, model);
-  writer.EndElement();
-  writer.Finish();
-  return sink.text;
-}
+// The whole model in one text, as the writer gives it.
+std::string ModelText(DeviceSeriesModel& model) { return testsupport::WrittenDocument(model); }
 
 std::string Escape(std::string_view text) {
   std::string out;

@@ -7,6 +7,7 @@
 
 #include "VendorLayout.h"
 #include "deviceseries/DeviceSeries.h"
+#include "support/Documents.h"
 #include "xmlio/DeviceSeriesIO.h"
 
 namespace {
@@ -70,14 +71,7 @@ std::string CompactDescription() {
   medium.nHalfCutForce = 7;
   medium.nOverPrintCount = 2;
   model.aMediaInfoList.Append(medium);
-  xmlio::StringSink sink;
-  xmlio::XmlWriter writer(sink);
-  writer.Declaration();
-  xmlio::DeviceSeriesIO(std::string()).CreateRootElement(writer, "3.3.1.0");
-  deviceseries::WriteDeviceSeries(writer, model);
-  writer.EndElement();
-  writer.Finish();
-  return sink.text;
+  return testsupport::WrittenDocument(model, "3.3.1.0");
 }
 
 // The lines of a laid-out document without those that name one of `names`.

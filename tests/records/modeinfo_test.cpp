@@ -37,21 +37,9 @@ Children Named() {
           {"nEmptyPathLength", "25"},        {"nAdditionalPrintingTime", "7"},  {"aUVLampPowerList", ""}};
 }
 
-// The child `name` of `children`.
-std::string& Child(Children& children, std::string_view name) {
-  for (auto& child : children) {
-    if (child.first == name) return child.second;
-  }
-  ADD_FAILURE() << "no child " << name;
-  static std::string none;
-  return none;
-}
-
 std::string ModeXml(Children children, const Children& extra = {}) {
   children.insert(children.end(), extra.begin(), extra.end());
-  std::string body;
-  for (const auto& [name, text] : children) body += El(name, text);
-  return El("ModeInfo", body);
+  return Compose("ModeInfo", children);
 }
 
 std::string FullMode(const std::string& lampList = {}) {

@@ -19,21 +19,7 @@ using deviceseries::ModelInfo;
 using deviceseries::ModelInfoIO;
 using namespace recordtest;
 
-std::string ModelXml(const Children& children) {
-  std::string body;
-  for (const auto& [name, text] : children) body += El(name, text);
-  return El("ModelInfo", body);
-}
-
-// The child `name` of `children`.
-std::string& Child(Children& children, std::string_view name) {
-  for (auto& child : children) {
-    if (child.first == name) return child.second;
-  }
-  ADD_FAILURE() << "no child " << name;
-  static std::string none;
-  return none;
-}
+std::string ModelXml(const Children& children) { return Compose("ModelInfo", children); }
 
 // The number of children of ModelInfoChildren() up to and including `name`.
 size_t Through(std::string_view name) {

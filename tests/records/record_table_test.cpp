@@ -8,6 +8,7 @@
 
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/RecordFormat.h"
+#include "support/Documents.h"
 #include "support/RecordFixtures.h"
 
 namespace {
@@ -134,13 +135,7 @@ DeviceSeriesModel FullModel() {
 
 TEST(RecordTable, WrittenDocumentFollowsTheTables) {
   DeviceSeriesModel model = FullModel();
-  xmlio::StringSink sink;
-  xmlio::XmlWriter writer(sink);
-  writer.StartElement("DeviceSeries");
-  deviceseries::WriteDeviceSeries(writer, model);
-  writer.EndElement();
-  writer.Finish();
-  const auto document = recordtest::Parse(sink.text);
+  const auto document = recordtest::Parse(testsupport::WrittenDocument(model));
   ExpectMatches(document->document_element(), TableOf<DeviceSeriesModel>());
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "deviceseries/DeviceSeriesModel.h"
-#include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
+#include "xmlio/XmlWriter.h"
 
 namespace testsupport {
 
@@ -168,7 +168,15 @@ struct SavedMedium {
   int32_t calibrationEntries;
 };
 
-// A document saved from a model through the frame, byte for byte as the writer gives it: one
+// The whole document the frame writes for `model`, stamped with `version`.
+inline std::string WrittenDocument(deviceseries::DeviceSeriesModel& model, std::string_view version = "3.3.0.0") {
+  xmlio::StringSink sink;
+  xmlio::DeviceSeriesIO2 frame{std::string()};
+  EXPECT_TRUE(frame.SaveTo(sink, model, version)) << frame.LastError();
+  return sink.text;
+}
+
+// A document written from a model through the frame, byte for byte as a save gives it: one
 // separation, index 1, of `inks` input channels, and `media`, each with one permission set of that
 // separation.
 inline std::string SavedDocument(int32_t inks, const std::vector<SavedMedium>& media, const std::string& version) {
@@ -189,15 +197,12 @@ inline std::string SavedDocument(int32_t inks, const std::vector<SavedMedium>& m
     medium.aPermissionSetList.Append(permission);
     model.aMediaInfoList.Append(medium);
   }
-  TempFolder folder;
-  xmlio::DeviceSeriesIO2 io(folder.Path("doc.dsr"));
-  EXPECT_TRUE(io.Save(model, version)) << io.LastError();
-  return ReadFile(folder.Path("doc.dsr"));
+  return WrittenDocument(model, version);
 }
 
 // The documents of the installer's update: a package's, the user's installed one with media of
-// their own, and another package's that an earlier run may have left behind. Saving goes through
-// the real disk with a flush; the documents never change, so once is enough.
+// their own, and another package's that an earlier run may have left behind. The documents never
+// change, so each is written once.
 
 // A package with four input channels and two media, version 3.3.1.0.
 inline const std::string& PackageDocument() {

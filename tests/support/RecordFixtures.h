@@ -138,6 +138,16 @@ inline std::vector<std::string> NamesOf(const Children& children) {
   return names;
 }
 
+// The child `name` of `children`, to change it.
+inline std::string& Child(Children& children, std::string_view name) {
+  for (auto& child : children) {
+    if (child.first == name) return child.second;
+  }
+  ADD_FAILURE() << "no child " << name;
+  static std::string none;
+  return none;
+}
+
 // An index array of 24 slots: four numbers from `first` on, then -1.
 inline std::string IndexArrayText(int first) {
   std::string values;
