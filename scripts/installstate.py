@@ -166,9 +166,24 @@ class Package:
         return found
 
 
+def silent_start_failure(lines, status):
+    """True when a run printed no line and failed: on a loaded machine a Wine program start can fail
+    so, and the run is tried again (the installer itself exits 0 in every case)."""
+    return not lines and status != 0
+
+
 def kill_installer(wine, bin_dir, after_lines=0, delay=0.0):
     """Runs the installer and kills it (SIGKILL to its Wine process) `delay` seconds after its
     `after_lines`-th progress line arrived. Returns (lines captured, whether it was still running)."""
+    for attempt in range(3):
+        lines, killed, status = _kill_installer_once(wine, bin_dir, after_lines, delay)
+        if killed or not silent_start_failure(lines, status):
+            break
+        time.sleep(1 + attempt)
+    return lines, killed
+
+
+def _kill_installer_once(wine, bin_dir, after_lines, delay):
     capture = wine.start_installer(bin_dir)
     lines = []
     killed = False
@@ -199,20 +214,24 @@ def kill_installer(wine, bin_dir, after_lines=0, delay=0.0):
             capture.kill()
             capture.wait()
         capture.stdout.close()
-    return lines, killed
+    return lines, killed, capture.returncode
 
 
 def timed_installer(wine, bin_dir):
     """Runs the installer undisturbed; returns (lines, [seconds from start to each line], seconds to
     the end)."""
-    capture = wine.start_installer(bin_dir)
-    started = time.monotonic()
-    lines, times = [], []
-    for line in capture.stdout:
-        lines.append(line)
-        times.append(time.monotonic() - started)
-    capture.wait(timeout=300)
-    capture.stdout.close()
+    for attempt in range(3):
+        capture = wine.start_installer(bin_dir)
+        started = time.monotonic()
+        lines, times = [], []
+        for line in capture.stdout:
+            lines.append(line)
+            times.append(time.monotonic() - started)
+        capture.wait(timeout=300)
+        capture.stdout.close()
+        if not silent_start_failure(lines, capture.returncode):
+            break
+        time.sleep(1 + attempt)
     return lines, times, time.monotonic() - started
 
 

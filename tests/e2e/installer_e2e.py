@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -72,9 +73,18 @@ class Installer(unittest.TestCase):
     def held_open(self, target, share="none"):
         """Another Wine program holds `target` open while the block runs: without sharing, or with
         `share` "read" letting others read it."""
-        holder = self.wine.start(winerip.windows_path(BIN_DIR / "holdfile.exe"), target, share)
+        # A Wine start that fails without a word is tried again, twice, as Wine.run does.
+        for attempt in range(3):
+            holder = self.wine.start(winerip.windows_path(BIN_DIR / "holdfile.exe"), target, share)
+            said = holder.stdout.readline().strip()
+            if said == b"held" or attempt == 2:
+                break
+            holder.stdin.close()
+            holder.wait(timeout=120)
+            holder.stdout.close()
+            time.sleep(1 + attempt)
         try:
-            self.assertEqual(holder.stdout.readline().strip(), b"held")
+            self.assertEqual(said, b"held")
             yield
         finally:
             holder.stdin.close()
