@@ -71,7 +71,6 @@ enum class ReadSharing { kNone, kReaders };
 // gives no reasons, so the reasons they fill in are not used.
 class Platform : public xmlio::FileSystem {
  public:
-
   // Opens `path` under `root` for reading; nullptr when it does not open.
   virtual std::unique_ptr<RegistryKey> OpenRegistryKey(RegistryRoot root, const std::string& path) = 0;
 
