@@ -14,8 +14,8 @@
 //
 //   void Walk(const deviceseries::RecordTable& table, int depth) {
 //     for (const deviceseries::Field& field : table) {
-//       std::printf("%*s%s %s %s\n", depth * 2, "", field.name, SectionName(field.section),
-//                   ValueKindName(field.shape.kind));
+//       std::printf("%*s%s section %d kind %d\n", depth * 2, "", field.name, static_cast<int>(field.section),
+//                   static_cast<int>(field.shape.kind));
 //       if (const deviceseries::RecordTable* nested = field.Entries()) Walk(*nested, depth + 1);
 //     }
 //   }
