@@ -14,7 +14,12 @@ DocumentRead ReadDeviceDescriptionBytes(std::string_view bytes, const std::strin
                                         deviceseries::DeviceSeriesModel& model, std::string* saveVersion) {
   pugi::xml_document document;
   std::string error;
-  if (!xmlio::LoadDocumentFromBuffer(bytes, document, error)) return DocumentRead::kNotLoaded;
+  xmlio::LoadFailure failure = xmlio::LoadFailure::kNone;
+  if (!xmlio::LoadDocumentFromBuffer(bytes, document, error, &failure)) {
+    // Only bytes that are not XML at all may be replaced unread. A document refused for anything
+    // else (an encoding, a DOCTYPE, memory) may well be one the RIP reads, with the user's media.
+    return failure == xmlio::LoadFailure::kNotWellFormed ? DocumentRead::kNotLoaded : DocumentRead::kNotReadable;
+  }
   // The frame of the newest reader; without version enforcement every version reads the same way.
   xmlio::DeviceSeriesIO2 frame(path);
   try {
@@ -34,8 +39,8 @@ DocumentRead ReadDeviceDescription(Platform& platform, const std::string& path, 
     if (ReadWholeFile(platform, path, bytes) != FileRead::kRead) return DocumentRead::kCannotOpen;
     return ReadDeviceDescriptionBytes(bytes, path, model, saveVersion);
   } catch (const std::bad_alloc&) {
-    // A file too large to hold is as unusable here as one that cannot be read.
-    return DocumentRead::kCannotOpen;
+    // A file too large to hold is a document that cannot be read here, not one that is not there.
+    return DocumentRead::kNotReadable;
   }
 }
 

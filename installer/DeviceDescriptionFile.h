@@ -16,7 +16,8 @@ enum class DocumentRead {
   kRead,         // the document was read into the model
   kCannotOpen,   // the file could not be opened or read (missing, held, or an I/O error)
   kNotLoaded,    // the bytes are not a well-formed XML document
-  kNotReadable,  // the document loaded but is not a readable device description
+  kNotReadable,  // a document, but one not read here: refused (its encoding, its DOCTYPE), too large
+                 // for memory, or not a readable device description
 };
 
 // Reads the device description `bytes` (from the file `path`) into `model`. When it reads,

@@ -1,6 +1,7 @@
 #include "xmlio/DeviceSeriesIO.h"
 
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "deviceseries/DeviceSeries.h"
@@ -30,6 +31,8 @@ template <class Step> bool Guarded(std::string& error, Step&& step) {
   try {
     step();
     return true;
+  } catch (const std::bad_alloc&) {
+    error = "out of memory while writing the document";
   } catch (const std::exception& failure) {
     error = failure.what();
   } catch (...) {
@@ -51,6 +54,8 @@ bool DeviceSeriesIO::Read(deviceseries::DeviceSeriesModel& model) {
   } catch (const MissingNodeError& missing) {
     // Where the element that lacks the child starts, as a place in the file.
     lastError_ = DescribeOffset(path_, missing.offset()) + ": " + missing.what();
+  } catch (const std::bad_alloc&) {
+    lastError_ = kOutOfMemoryReading;
   } catch (const std::exception& error) {
     lastError_ = error.what();
   } catch (...) {

@@ -7,11 +7,13 @@
 #include <exception>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "xmlio/Charsets.h"
 #include "xmlio/RegularFile.h"
 #include "xmlio/Utf16.h"
 
@@ -32,8 +34,10 @@ constexpr size_t kParallelFrom = 256 * 1024;
 constexpr size_t kFirstPiece = 64 * 1024;
 constexpr size_t kLargestPiece = 8 * 1024 * 1024;
 
-// The encodings a document may be in; every other one is refused.
-enum class Encoding { kUtf8, kUtf16LE, kUtf16BE, kLatin1, kAscii, kWindows1252, kUnsupported };
+// The encodings a document may be in. The first six are decoded here (by expat, and for pugixml by
+// ToUtf8); a kConverted document is decoded to UTF-8 by the system's converter before either sees
+// it. Every other encoding is refused.
+enum class Encoding { kUtf8, kUtf16LE, kUtf16BE, kLatin1, kAscii, kWindows1252, kConverted, kUnsupported };
 
 // Where and why a document is not accepted. Line and column are 1-based; 0 when there is no place.
 struct Fault {
@@ -41,26 +45,28 @@ struct Fault {
   unsigned long line = 0;
   unsigned long column = 0;
   std::string message;
+  LoadFailure kind = LoadFailure::kNotWellFormed;
 };
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+Fault Refusal(unsigned long line, unsigned long column, std::string message) {
+  return {true, line, column, std::move(message), LoadFailure::kRefused};
 }
 
-// The encoding an encoding name of a declaration stands for.
-Encoding EncodingNamed(std::string_view name) {
-  if (EqualsIgnoringCase(name, "UTF-8")) return Encoding::kUtf8;
-  if (EqualsIgnoringCase(name, "UTF-16") || EqualsIgnoringCase(name, "UTF-16LE")) return Encoding::kUtf16LE;
-  if (EqualsIgnoringCase(name, "UTF-16BE")) return Encoding::kUtf16BE;
-  if (EqualsIgnoringCase(name, "ISO-8859-1")) return Encoding::kLatin1;
-  if (EqualsIgnoringCase(name, "US-ASCII")) return Encoding::kAscii;
-  if (EqualsIgnoringCase(name, "windows-1252")) return Encoding::kWindows1252;
-  return Encoding::kUnsupported;
+Fault OutOfMemory() { return {true, 0, 0, kOutOfMemoryReading, LoadFailure::kResource}; }
+
+// The encoding an encoding name of a declaration stands for; `charset` gets the converter's table
+// entry of a kConverted one.
+Encoding EncodingNamed(std::string_view name, const Charset** charset = nullptr) {
+  const std::string_view own = CanonicalCharsetName(name);
+  if (own == "UTF-8") return Encoding::kUtf8;
+  if (own == "UTF-16" || own == "UTF-16LE") return Encoding::kUtf16LE;
+  if (own == "UTF-16BE") return Encoding::kUtf16BE;
+  if (own == "ISO-8859-1") return Encoding::kLatin1;
+  if (own == "US-ASCII") return Encoding::kAscii;
+  if (own == "windows-1252") return Encoding::kWindows1252;
+  const Charset* found = FindCharset(name);
+  if (charset) *charset = found;
+  return found ? Encoding::kConverted : Encoding::kUnsupported;
 }
 
 bool IsUtf16(Encoding encoding) { return encoding == Encoding::kUtf16LE || encoding == Encoding::kUtf16BE; }
@@ -74,12 +80,15 @@ const char* ExpatEncodingName(Encoding encoding) {
     case Encoding::kLatin1: return "ISO-8859-1";
     case Encoding::kAscii: return "US-ASCII";
     case Encoding::kWindows1252: return "windows-1252";
+    case Encoding::kConverted:  // decoded to UTF-8 before expat sees it
     case Encoding::kUnsupported: break;
   }
   return "UTF-8";
 }
 
-constexpr char kSupportedEncodings[] = "UTF-8, UTF-16, ISO-8859-1, US-ASCII and windows-1252 are";
+constexpr char kSupportedEncodings[] =
+    "UTF-8, UTF-16, the ISO-8859 parts, the Windows code pages, KOI8-R, KOI8-U, IBM866, Shift_JIS, EUC-JP, GBK, "
+    "GB2312, GB18030, Big5 and EUC-KR are";
 
 // How the bytes of a document are to be decoded: from its byte order mark, the pattern of its first
 // characters, or the encoding its declaration names. This only picks the decoding; expat, told to
@@ -89,6 +98,7 @@ struct Sniffed {
   size_t bomSize = 0;
   std::string declared;  // the name in the declaration, when it gives one
   std::string refusal;   // set when the document is refused before parsing
+  const Charset* charset = nullptr;  // the converter's entry of a kConverted encoding
 };
 
 Sniffed SniffEncoding(const unsigned char* b, size_t size) {
@@ -105,12 +115,12 @@ Sniffed SniffEncoding(const unsigned char* b, size_t size) {
     sniffed.bomSize = 3;
     return sniffed;
   }
-  if (starts({0xFE, 0xFF})) return {Encoding::kUtf16BE, 2, {}, {}};
-  if (starts({0xFF, 0xFE})) return {Encoding::kUtf16LE, 2, {}, {}};
+  if (starts({0xFE, 0xFF})) return {Encoding::kUtf16BE, 2, {}, {}, nullptr};
+  if (starts({0xFF, 0xFE})) return {Encoding::kUtf16LE, 2, {}, {}, nullptr};
   // Without a mark, a first byte 0 can only be big-endian UTF-16 and "<" followed by 0 only
   // little-endian UTF-16; expat judges whether it really is.
-  if (size >= 2 && b[0] == 0x00) return {Encoding::kUtf16BE, 0, {}, {}};
-  if (starts({0x3C, 0x00})) return {Encoding::kUtf16LE, 0, {}, {}};
+  if (size >= 2 && b[0] == 0x00) return {Encoding::kUtf16BE, 0, {}, {}, nullptr};
+  if (starts({0x3C, 0x00})) return {Encoding::kUtf16LE, 0, {}, {}, nullptr};
   // An 8-bit document: the declaration, if any, names the encoding.
   const std::string_view text(reinterpret_cast<const char*>(b), std::min<size_t>(size, 4096));
   if (text.substr(0, 5) != "<?xml" || text.size() < 6 || (text[5] != ' ' && text[5] != '\t' && text[5] != '\r' && text[5] != '\n')) {
@@ -131,7 +141,7 @@ Sniffed SniffEncoding(const unsigned char* b, size_t size) {
   const size_t close = declaration.find(declaration[at], at + 1);
   if (close == std::string_view::npos) return sniffed;
   sniffed.declared = std::string(declaration.substr(at + 1, close - at - 1));
-  sniffed.encoding = EncodingNamed(sniffed.declared);
+  sniffed.encoding = EncodingNamed(sniffed.declared, &sniffed.charset);
   if (sniffed.encoding == Encoding::kUnsupported) {
     sniffed.refusal = "encoding \"" + sniffed.declared + "\" is not read (" + kSupportedEncodings + ")";
   } else if (IsUtf16(sniffed.encoding)) {
@@ -201,7 +211,7 @@ Fault CheckSurrogatePairs(const unsigned char* b, size_t size, Encoding encoding
     const uint32_t unit = unitAt(i);
     if (unit >= 0xD800 && unit <= 0xDFFF) {
       const bool paired = unit <= 0xDBFF && i + 3 < size && unitAt(i + 2) >= 0xDC00 && unitAt(i + 2) <= 0xDFFF;
-      if (!paired) return {true, line, column, "not well-formed (a UTF-16 surrogate that is not half of a pair)"};
+      if (!paired) return {true, line, column, "not well-formed (a UTF-16 surrogate that is not half of a pair)", LoadFailure::kNotWellFormed};
       i += 2;
     }
     if (unit == '\n') {
@@ -239,9 +249,11 @@ uint64_t CombineHashes(uint64_t total, uint64_t block) { return (total ^ block) 
 // and refuses what this format does not read: entity declarations, attribute defaults, external
 // DTDs and parameter entities (a DTD outside the file is never read, so what it would declare
 // cannot be known), and a declaration naming another encoding than the one the bytes are read in.
+// A document the system's converter decoded (`converted`) is checked as the UTF-8 it became; its
+// declaration must name that converter's encoding.
 class ExpatCheck {
  public:
-  explicit ExpatCheck(Encoding encoding) : encoding_(encoding) {
+  explicit ExpatCheck(Encoding encoding, const Charset* converted = nullptr) : encoding_(encoding), converted_(converted) {
     parser_ = XML_ParserCreate(ExpatEncodingName(encoding));
     if (!parser_) throw std::bad_alloc();
     XML_SetUserData(parser_, this);
@@ -287,7 +299,7 @@ class ExpatCheck {
       for (size_t n = 0; got < length && file.ReadAt(offset + got, buffer + got, length - got, n, reason) && n > 0;) got += n;
       hash = CombineHashes(hash, HashBytes(buffer, got, block));
       if (got < length) {
-        refusal_ = {true, 0, 0, "the file changed while it was read"};
+        refusal_ = {true, 0, 0, "the file changed while it was read", LoadFailure::kCannotRead};
         return refusal_;
       }
       size_t fed = got;
@@ -311,8 +323,23 @@ class ExpatCheck {
     refusal_.failed = true;
     refusal_.line = XML_GetCurrentLineNumber(parser_);
     refusal_.column = XML_GetCurrentColumnNumber(parser_) + 1;
-    refusal_.message = XML_ErrorString(XML_GetErrorCode(parser_));
-    if (XML_GetErrorCode(parser_) == XML_ERROR_INVALID_TOKEN) refusal_.message += ExplainInvalidToken();
+    const XML_Error code = XML_GetErrorCode(parser_);
+    refusal_.message = XML_ErrorString(code);
+    if (code == XML_ERROR_INVALID_TOKEN) refusal_.message += ExplainInvalidToken();
+    switch (code) {
+      case XML_ERROR_NO_MEMORY:
+        refusal_.kind = LoadFailure::kResource;
+        break;
+      case XML_ERROR_UNKNOWN_ENCODING:
+      case XML_ERROR_INCORRECT_ENCODING:
+      case XML_ERROR_NOT_STANDALONE:
+      case XML_ERROR_EXTERNAL_ENTITY_HANDLING:
+      case XML_ERROR_AMPLIFICATION_LIMIT_BREACH:
+        refusal_.kind = LoadFailure::kRefused;
+        break;
+      default:
+        refusal_.kind = LoadFailure::kNotWellFormed;
+    }
   }
 
   // Stops the parse with `message`, placed where expat is.
@@ -322,12 +349,13 @@ class ExpatCheck {
     refusal_.line = XML_GetCurrentLineNumber(parser_);
     refusal_.column = XML_GetCurrentColumnNumber(parser_) + 1;
     refusal_.message = std::move(message);
+    refusal_.kind = LoadFailure::kRefused;
     XML_StopParser(parser_, XML_FALSE);
   }
 
   // A word more for the commonest invalid token of a document that is not in UTF-8 and does not say so.
   std::string ExplainInvalidToken() const {
-    if (encoding_ != Encoding::kUtf8) return {};
+    if (encoding_ != Encoding::kUtf8 || converted_) return {};
     int offset = 0;
     int size = 0;
     const char* context = XML_GetInputContext(parser_, &offset, &size);
@@ -343,13 +371,15 @@ class ExpatCheck {
   static void XMLCALL OnXmlDecl(void* user, const XML_Char*, const XML_Char* encoding, int) {
     ExpatCheck& self = Self(user);
     if (!encoding) return;
-    const Encoding named = EncodingNamed(encoding);
-    const bool agrees = named == self.encoding_ || (IsUtf16(named) && IsUtf16(self.encoding_));
+    const Charset* charset = nullptr;
+    const Encoding named = EncodingNamed(encoding, &charset);
+    const bool agrees = self.converted_ ? charset == self.converted_
+                                        : named == self.encoding_ || (IsUtf16(named) && IsUtf16(self.encoding_));
     if (!agrees) {
       self.Refuse(named == Encoding::kUnsupported
                       ? "encoding \"" + std::string(encoding) + "\" is not read (" + kSupportedEncodings + ")"
                       : "the declaration names " + std::string(encoding) + " but the document is in " +
-                            ExpatEncodingName(self.encoding_));
+                            (self.converted_ ? self.converted_->name : ExpatEncodingName(self.encoding_)));
     }
   }
 
@@ -380,6 +410,7 @@ class ExpatCheck {
 
   XML_Parser parser_;
   Encoding encoding_;
+  const Charset* converted_;
   Fault refusal_;
 };
 
@@ -433,6 +464,46 @@ Utf8Block MakeUtf8Block(const unsigned char* b, size_t size, Encoding encoding) 
   return block;
 }
 
+// The line and column (from 1, counting characters) of byte `offset` of the UTF-8 `text`; a line ends
+// at a line feed, a carriage return and line feed, or a lone carriage return, as XML counts lines.
+TextPosition PositionAt(std::string_view text, size_t offset) {
+  TextPosition position{1, 1};
+  for (size_t i = 0; i < offset && i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+      ++position.line;
+      position.column = 1;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r') {
+      ++position.column;  // one per character, not per byte
+    }
+  }
+  return position;
+}
+
+// Replaces `contents` (a document in `charset`, from pugixml's allocator) by the UTF-8 it decodes to,
+// in a block from the same allocator. A byte that is not a character of the encoding refuses the
+// document, placed where that byte is.
+Fault DecodeDocument(char*& contents, size_t& size, const Charset& charset) {
+  std::string text;
+  size_t invalidAt = 0;
+  switch (DecodeToUtf8(charset, contents, size, text, invalidAt)) {
+    case Decoding::kNoDecoder:
+      return Refusal(1, 1, "encoding \"" + std::string(charset.name) + "\" has no decoder on this system");
+    case Decoding::kInvalid: {
+      const TextPosition at = PositionAt(text, text.size());
+      return Refusal(at.line, at.column, "bytes that are not a character of " + std::string(charset.name) +
+                                             " (the encoding the declaration names)");
+    }
+    case Decoding::kDecoded:
+      break;
+  }
+  const Utf8Block block = MakeUtf8Block(reinterpret_cast<const unsigned char*>(text.data()), text.size(), Encoding::kUtf8);
+  pugi::get_memory_deallocation_function()(contents);
+  contents = block.data;
+  size = block.size;
+  return {};
+}
+
 // Checks `contents` with expat and parses it with pugixml, the two side by side when the document
 // is large. Takes `contents` (from pugixml's allocator) over and releases it. With `file` (the open
 // file `contents` was read from, whose bytes hash to `fileHash`), expat reads the file again instead
@@ -445,9 +516,17 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, co
       if (block) pugi::get_memory_deallocation_function()(block);
     }
   } releaseContents{contents};
-  const auto* bytes = reinterpret_cast<const unsigned char*>(contents);
-  const Sniffed sniffed = SniffEncoding(bytes, size);
-  if (!sniffed.refusal.empty()) return {true, 1, 1, sniffed.refusal};
+  Sniffed sniffed = SniffEncoding(reinterpret_cast<const unsigned char*>(contents), size);
+  if (!sniffed.refusal.empty()) return Refusal(1, 1, sniffed.refusal);
+  const Charset* converted = nullptr;
+  if (sniffed.encoding == Encoding::kConverted) {
+    // From here on the document is the UTF-8 it decodes to; expat checks that text, not the file.
+    const Fault undecoded = DecodeDocument(contents, size, *sniffed.charset);
+    if (undecoded.failed) return undecoded;
+    converted = sniffed.charset;
+    sniffed.encoding = Encoding::kUtf8;
+    file = nullptr;
+  }
   const char* checked = contents + sniffed.bomSize;
   const size_t checkedSize = size - sniffed.bomSize;
   if (IsUtf16(sniffed.encoding)) {
@@ -483,13 +562,13 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, co
     parse(block);
     if (checker.joinable()) checker.join();
     if (checkError) std::rethrow_exception(checkError);
-    if (!fault.failed && checkHash != fileHash) fault = {true, 0, 0, "the file changed while it was read"};
+    if (!fault.failed && checkHash != fileHash) fault = {true, 0, 0, "the file changed while it was read", LoadFailure::kCannotRead};
     if (fault.failed) {
       document.reset();
       return fault;
     }
   } else if (size < kParallelFrom) {
-    fault = ExpatCheck(sniffed.encoding).Run(checked, checkedSize);
+    fault = ExpatCheck(sniffed.encoding, converted).Run(checked, checkedSize);
     if (fault.failed) return fault;
     if (sniffed.encoding == Encoding::kUtf8) {
       // pugixml parses the file's own block, which expat is done with.
@@ -506,9 +585,9 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, co
     char* original = contents;
     contents = nullptr;
     std::exception_ptr checkError;
-    const auto check = [&fault, &checkError, original, checked, checkedSize, encoding = sniffed.encoding] {
+    const auto check = [&fault, &checkError, original, checked, checkedSize, encoding = sniffed.encoding, converted] {
       try {
-        fault = ExpatCheck(encoding).Run(checked, checkedSize);
+        fault = ExpatCheck(encoding, converted).Run(checked, checkedSize);
       } catch (...) {
         checkError = std::current_exception();
       }
@@ -531,7 +610,7 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, co
   if (!result) {
     document.reset();
     // A document expat accepts parses; what is left is running out of memory.
-    return {true, 0, 0, result.description()};
+    return OutOfMemory();
   }
   UnfoldMixedText(document);
   return fault;
@@ -548,13 +627,11 @@ bool ReadRegularFile(const std::string& path, RegularFile& file, char*& contents
   if (!file.Open(path, reason)) return false;
   const uint64_t expected = file.Size();
   if (expected > std::numeric_limits<size_t>::max() - 1) {
-    reason = "Could not allocate memory";
-    return false;
+    throw std::bad_alloc();
   }
   contents = static_cast<char*>(pugi::get_memory_allocation_function()(static_cast<size_t>(expected) + 1));
   if (!contents) {
-    reason = "Could not allocate memory";
-    return false;
+    throw std::bad_alloc();
   }
   // The size is read once; a file that shrinks meanwhile gives what is left, one that grows its
   // first `expected` bytes.
@@ -580,21 +657,27 @@ bool ReadRegularFile(const std::string& path, RegularFile& file, char*& contents
 
 // The document at `path` as pugixml parsed it: in UTF-8 and without a byte order mark. Used to turn
 // pugixml's offsets back into lines and columns.
-bool ReadAsParsed(const std::string& path, std::string& text) {
+bool ReadAsParsed(const std::string& path, std::string& text) try {
   char* contents = nullptr;
   size_t size = 0;
   std::string reason;
   RegularFile file;
   if (!ReadRegularFile(path, file, contents, size, reason)) return false;
+  const std::unique_ptr<char, void (*)(void*)> owned(contents, pugi::get_memory_deallocation_function());
   const auto* bytes = reinterpret_cast<const unsigned char*>(contents);
   const Sniffed sniffed = SniffEncoding(bytes, size);
   if (sniffed.encoding == Encoding::kUtf8) {
     text.assign(contents, size);
+  } else if (sniffed.encoding == Encoding::kConverted) {
+    size_t invalidAt = 0;
+    return DecodeToUtf8(*sniffed.charset, contents, size, text, invalidAt) == Decoding::kDecoded;
   } else {
     text = ToUtf8(bytes + sniffed.bomSize, size - sniffed.bomSize, sniffed.encoding);
   }
-  pugi::get_memory_deallocation_function()(contents);
   return true;
+} catch (const std::bad_alloc&) {
+  // Only a place in a message is lost.
+  return false;
 }
 
 // Reads the file at `path` piece by piece into expat until the first start tag, whose name and
@@ -605,13 +688,22 @@ class RootTagReader {
     RegularFile file;
     std::string reason;
     if (!file.Open(path, reason)) return false;
-    XML_Parser parser = XML_ParserCreate(nullptr);
+    std::vector<char> piece(64 * 1024);
+    size_t head = 0;
+    if (!file.ReadAt(0, piece.data(), piece.size(), head, reason)) return false;
+    const Sniffed sniffed = SniffEncoding(reinterpret_cast<const unsigned char*>(piece.data()), head);
+    // The system's converter decodes the start of such a document for expat, which is told it is UTF-8.
+    XML_Parser parser = XML_ParserCreate(sniffed.encoding == Encoding::kConverted ? "UTF-8" : nullptr);
     if (!parser) return false;
     XML_SetUserData(parser, this);
     XML_SetUnknownEncodingHandler(parser, &OnUnknownEncoding, nullptr);
     XML_SetStartElementHandler(parser, &OnStart);
-    std::vector<char> piece(64 * 1024);
     parser_ = parser;
+    if (sniffed.encoding == Encoding::kConverted) {
+      ParseDecodedStart(file, *sniffed.charset);
+      XML_ParserFree(parser);
+      return Found(rootName, version);
+    }
     for (uint64_t offset = 0;;) {
       size_t got = 0;
       if (!file.ReadAt(offset, piece.data(), piece.size(), got, reason)) got = 0;
@@ -620,12 +712,31 @@ class RootTagReader {
       if (XML_Parse(parser, piece.data(), static_cast<int>(got), last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK || last) break;
     }
     XML_ParserFree(parser);
+    return Found(rootName, version);
+  }
+
+ private:
+  // The root start tag is looked for in this many bytes of a document the converter decodes.
+  static constexpr size_t kDecodedStart = 1 << 20;
+
+  void ParseDecodedStart(const RegularFile& file, const Charset& charset) {
+    std::vector<char> start(kDecodedStart);
+    size_t got = 0;
+    std::string reason;
+    for (size_t n = 0; got < start.size() && file.ReadAt(got, start.data() + got, start.size() - got, n, reason) && n > 0;) got += n;
+    std::string text;
+    size_t invalidAt = 0;
+    // A character cut at the end of what was read does not decode; the text before it is enough.
+    if (DecodeToUtf8(charset, start.data(), got, text, invalidAt) == Decoding::kNoDecoder) return;
+    XML_Parse(parser_, text.data(), static_cast<int>(text.size()), XML_FALSE);
+  }
+
+  bool Found(const char* rootName, std::string& version) const {
     if (!found_ || name_ != rootName || !hasVersion_) return false;
     version = version_;
     return true;
   }
 
- private:
   static void XMLCALL OnStart(void* user, const XML_Char* name, const XML_Char** attributes) {
     auto& self = *static_cast<RootTagReader*>(user);
     self.found_ = true;
@@ -648,43 +759,50 @@ class RootTagReader {
 
 }  // namespace
 
-bool LoadDocument(const std::string& path, pugi::xml_document& document, std::string& error) {
+bool LoadDocument(const std::string& path, pugi::xml_document& document, std::string& error, LoadFailure* failure) {
   document.reset();
   char* contents = nullptr;
   size_t size = 0;
   std::string reason;
   RegularFile file;
   uint64_t hash = 0;
-  if (!ReadRegularFile(path, file, contents, size, reason, &hash)) {
-    error = "cannot load " + path + ": " + reason;
-    return false;
-  }
   Fault fault;
   try {
-    fault = ParseChecked(contents, size, document, &file, hash);
+    if (!ReadRegularFile(path, file, contents, size, reason, &hash)) {
+      fault = {true, 0, 0, reason, LoadFailure::kCannotRead};
+    } else {
+      fault = ParseChecked(contents, size, document, &file, hash);
+    }
   } catch (const std::bad_alloc&) {
-    fault = {true, 0, 0, "Could not allocate memory"};
+    fault = OutOfMemory();
   }
+  if (failure) *failure = fault.failed ? fault.kind : LoadFailure::kNone;
   if (!fault.failed) return true;
   document.reset();
-  error = fault.line != 0 ? path + ":" + FaultText(fault) : "cannot load " + path + ": " + fault.message;
+  if (fault.kind == LoadFailure::kResource) {
+    error = path + ": " + kOutOfMemoryReading;
+  } else {
+    error = fault.line != 0 ? path + ":" + FaultText(fault) : "cannot load " + path + ": " + fault.message;
+  }
   return false;
 }
 
-bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& document, std::string& error) {
+bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& document, std::string& error,
+                            LoadFailure* failure) {
   document.reset();
   char* copy = static_cast<char*>(pugi::get_memory_allocation_function()(contents.size() + 1));
   Fault fault;
   if (!copy) {
-    fault = {true, 0, 0, "Could not allocate memory"};
+    fault = OutOfMemory();
   } else {
     std::memcpy(copy, contents.data(), contents.size());
     try {
       fault = ParseChecked(copy, contents.size(), document);
     } catch (const std::bad_alloc&) {
-      fault = {true, 0, 0, "Could not allocate memory"};
+      fault = OutOfMemory();
     }
   }
+  if (failure) *failure = fault.failed ? fault.kind : LoadFailure::kNone;
   if (!fault.failed) return true;
   document.reset();
   error = "cannot parse document: " + FaultText(fault);
@@ -694,18 +812,8 @@ bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& docum
 std::string DescribeOffset(const std::string& path, ptrdiff_t offset) {
   std::string text;
   if (offset < 0 || !ReadAsParsed(path, text) || static_cast<size_t>(offset) > text.size()) return path;
-  unsigned long line = 1;
-  unsigned long column = 1;
-  for (size_t i = 0; i < static_cast<size_t>(offset); ++i) {
-    const char c = text[i];
-    if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
-      ++line;
-      column = 1;
-    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r') {
-      ++column;  // one per character, not per byte
-    }
-  }
-  return path + ":" + std::to_string(line) + ":" + std::to_string(column);
+  const TextPosition at = PositionAt(text, static_cast<size_t>(offset));
+  return path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
 }
 
 std::vector<TextPosition> LocateOffsets(const std::string& path, const std::vector<ptrdiff_t>& offsets) {

@@ -38,19 +38,37 @@ class MissingNodeError : public DomError {
   ptrdiff_t offset_;
 };
 
+// Why a document did not load. Only kNotWellFormed says that the bytes are not an XML document;
+// every other kind may be a document that another reader reads.
+enum class LoadFailure {
+  kNone,
+  kCannotRead,     // the file could not be opened or read whole, or it changed while it was read
+  kNotWellFormed,  // the bytes are not well-formed XML, as expat judges them
+  kRefused,        // not read here: an encoding this system cannot decode or bytes that are not
+                   // characters of the declared one, a DOCTYPE that declares entities or attribute
+                   // defaults or refers to what is outside the file
+  kResource,       // memory ran out
+};
+
+// The words for running out of memory while reading a document.
+constexpr char kOutOfMemoryReading[] = "out of memory while reading the document";
+
 // Loads the file at `path` (UTF-8) into `document`. The file must be well-formed XML 1.0, as expat
-// judges it: UTF-8 or UTF-16 (with or without a byte order mark), ISO-8859-1, US-ASCII or
-// windows-1252 as its declaration says; a DOCTYPE may not declare entities or attribute defaults,
-// and nothing outside the file is ever read. Whitespace-only text between elements is dropped,
-// comments and processing instructions are skipped. Only regular files are read (a folder or a
-// pipe fails at once). On failure returns false and puts the reason into `error`, as
-// "PATH:LINE:COLUMN: message" when the fault has a place in the file, else "cannot load PATH:
-// reason"; `document` is then empty.
-bool LoadDocument(const std::string& path, pugi::xml_document& document, std::string& error);
+// judges it, in UTF-8 or UTF-16 (with or without a byte order mark) or in the encoding its
+// declaration names: ISO-8859-1, US-ASCII, windows-1252, or one that the system's converter decodes
+// (see Charsets.h). A DOCTYPE may not declare entities or attribute defaults, and nothing outside
+// the file is ever read. Whitespace-only text between elements is dropped, comments and processing
+// instructions are skipped. Only regular files are read (a folder or a pipe fails at once). On
+// failure returns false, puts the reason into `error`, as "PATH:LINE:COLUMN: message" when the
+// fault has a place in the file, else "cannot load PATH: reason", and its kind into `failure` (if
+// given); `document` is then empty.
+bool LoadDocument(const std::string& path, pugi::xml_document& document, std::string& error,
+                  LoadFailure* failure = nullptr);
 
 // Loads a document from memory with the same rules as LoadDocument; a fault is reported as
 // "cannot parse document: LINE:COLUMN: message".
-bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& document, std::string& error);
+bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& document, std::string& error,
+                            LoadFailure* failure = nullptr);
 
 // "PATH:LINE:COLUMN" of the node at `offset` (a node's offset_debug()) in the document LoadDocument
 // read from `path`; just "PATH" when the offset is unknown or the file no longer reaches it.

@@ -314,6 +314,58 @@ class Installer(unittest.TestCase):
         self.assertEqual([line for line in lines if target.encode() in line], [lines[number - 1]])
         self.assertEqual(sorted(p.name for p in path.parent.glob("*.dsr.*")), [])
 
+    def test_update_of_descriptions_in_windows_code_pages_keeps_the_users_media(self):
+        # Users' descriptions saved in their own code page (characters it lacks as references), each
+        # with a medium named in that script and hidden: merged like any other, written in UTF-8.
+        import copy
+        cases = (("Duravix v3.dsr", "cp932", "Shift_JIS", "マイ光沢フィルム①"),
+                 ("Duravix v3 E4.dsr", "cp1251", "windows-1251", "Моя плёнка"),
+                 ("Duravix v3 E3.dsr", "iso8859_2", "ISO-8859-2", "Lesklá fólie Žlutá"))
+        folder, install = self.rip()
+        written = {}
+        for text, codec, declared, name in cases:
+            row = row_named(text)
+            root = ET.fromstring(winerip.user_installed_description(SOURCE_DIR / "resources" / row["file"]))
+            medium = copy.deepcopy(root.find("aMediaInfoList")[0])
+            for language in medium.find("strMediaName"):
+                language.text = name
+            medium.find("bVisibleMedia").text = "false"
+            root.find("aMediaInfoList").append(medium)
+            body = ET.tostring(root, encoding=codec).split(b"?>", 1)[1]
+            written[text] = ('<?xml version="1.0" encoding="%s"?>' % declared).encode() + body
+            self.assertIn(name.encode(codec), written[text])
+            self.wine.linux_path(winerip.target_of(row, install)).write_bytes(written[text])
+        out = self.run_installer()
+        self.assertEqual(out.count(b"successfly updated!"), 66, out)
+        for text, codec, declared, name in cases:
+            with self.subTest(declared):
+                row = row_named(text)
+                path = self.wine.linux_path(winerip.target_of(row, install))
+                self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), written[text])
+                merged = path.read_bytes()
+                self.assertTrue(merged.startswith(b'<?xml version="1.0" encoding="UTF-8"?>'), merged[:80])
+                media = ET.fromstring(merged).find("aMediaInfoList")
+                package_count = len(ET.fromstring(row["bytes"]).find("aMediaInfoList"))
+                names = [m.find("strMediaName/English").text for m in media][package_count:]
+                self.assertEqual(names, [n for n, _ in winerip.USER_MEDIA] + [name])
+                self.assertEqual(media[-1].find("bVisibleMedia").text, "false")
+                self.assertEqual([language.text for language in media[-1].find("strMediaName")], [name] * 13)
+
+    def test_update_of_a_description_declaring_an_entity_leaves_it(self):
+        # Well-formed, and perhaps read by the RIP, but refused here: never replaced unread.
+        folder, install = self.rip()
+        row = DEVICE_DESCRIPTIONS[1]
+        path, installed = self.install_user_description(install, row)
+        declared = installed.replace(b"?>", b'?><!DOCTYPE DeviceSeries [<!ENTITY vendor "Duravix">]>', 1)
+        path.write_bytes(declared)
+        lines = self.run_installer().split(b"\r\n")[:-1]
+        self.assertEqual(len(lines), 66)
+        number = line_number(row)
+        target = winerip.target_of(row, install)
+        self.assertEqual(lines[number - 1] + b"\r\n", update_error(number, target, "installed device description cannot be read"))
+        self.assertEqual(path.read_bytes(), declared)
+        self.assertEqual(sorted(p.name for p in path.parent.glob(path.name + ".*")), [])
+
     def test_update_of_a_description_held_open_fails_and_keeps_it(self):
         folder, install = self.rip()
         row = DEVICE_DESCRIPTIONS[1]

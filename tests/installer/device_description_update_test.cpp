@@ -1,4 +1,8 @@
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
 #include <gtest/gtest.h>
 
 #include "FakePlatform.h"
@@ -7,6 +11,8 @@
 #include "installer/DeviceDescriptionUpdate.h"
 #include "installer/PayloadWriter.h"
 #include "support/Documents.h"
+#include "support/Encodings.h"
+#include "support/MalformedDocuments.h"
 #include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
 
@@ -133,6 +139,77 @@ TEST(UpdateDeviceDescription, InstalledDocumentThatDoesNotReadIsLeftAlone) {
   EXPECT_TRUE(SameBytes(ReadFile(u.local), broken));
   EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(u.ErrorLine(1, kInstalledUnreadableText)));
   EXPECT_FALSE(fs::exists(u.temporary));
+}
+
+TEST(UpdateDeviceDescription, InstalledDocumentThatIsRefusedIsLeftAlone) {
+  // Well-formed documents that this reader refuses may be ones the RIP reads, with the user's media:
+  // they are never replaced unread.
+  const std::string cases[] = {
+      testsupport::WithProlog("<!DOCTYPE DeviceSeries [<!ENTITY mine \"Mine\">]>"),
+      testsupport::WithProlog("<!DOCTYPE DeviceSeries SYSTEM \"device.dtd\">"),
+      testsupport::WithProlog("", "<?xml version=\"1.0\" encoding=\"x-mac-japanese\"?>"),
+      testsupport::WithProlog("", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>") + "<!-- \x81\x20 -->",
+  };
+  for (const std::string& refused : cases) {
+    Update u;
+    const std::string installed = refused + "<!--" + std::string(2048, ' ') + "-->";
+    WriteFile(u.local, installed);
+    u.Run();
+    EXPECT_TRUE(SameBytes(ReadFile(u.local), installed)) << installed.substr(0, 120);
+    EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(u.ErrorLine(1, kInstalledUnreadableText)));
+    EXPECT_FALSE(fs::exists(u.temporary));
+    EXPECT_FALSE(fs::exists(u.local.string() + ".bak"));
+  }
+}
+
+// Reading the installed description runs out of memory.
+class MemoryShortPlatform : public FakePlatform {
+ public:
+  class Exhausted : public PlatformFile {
+   public:
+    bool Read(char*, size_t, size_t&) override { throw std::bad_alloc(); }
+  };
+  std::unique_ptr<PlatformFile> OpenForReading(const std::string& path, ReadSharing sharing) override {
+    if (path == exhausted) return std::make_unique<Exhausted>();
+    return FakePlatform::OpenForReading(path, sharing);
+  }
+  std::string exhausted;
+};
+
+TEST(UpdateDeviceDescription, InstalledDocumentThatRunsOutOfMemoryIsLeftAlone) {
+  TempFolder folder;
+  MemoryShortPlatform platform;
+  PayloadWriter writer(platform);
+  const std::string target = folder.WindowsPath() + "Duravix v3.dsr";
+  platform.exhausted = target;
+  platform.resources[kPackageResource] = PackageDocument();
+  WriteFile(FakePlatform::Local(target), InstalledDocument());
+  EXPECT_TRUE(UpdateDeviceDescription(platform, writer, target, kPackageResource));
+  EXPECT_THAT(platform.lines, ::testing::ElementsAre("[01] " + target + " error: " + kInstalledUnreadableText + "\r\n"));
+  EXPECT_TRUE(SameBytes(ReadFile(FakePlatform::Local(target)), InstalledDocument()));
+  EXPECT_FALSE(fs::exists(FakePlatform::Local(target + ".tmp")));
+}
+
+TEST(UpdateDeviceDescription, InstalledDocumentInAWindowsCodePageIsMerged) {
+  for (const char* encoding : {"Shift_JIS", "windows-1251", "ISO-8859-2", "GB18030"}) {
+    SCOPED_TRACE(encoding);
+    const auto& names = testsupport::EncodedNames();
+    const auto name = *std::find_if(names.begin(), names.end(), [&](const auto& n) { return std::string(n.encoding) == encoding; });
+    Update u;
+    const std::string installed = testsupport::DocumentIn(name, false);
+    WriteFile(u.local, installed);
+    EXPECT_TRUE(u.Run());
+    EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(u.TemporaryLine()));
+    EXPECT_TRUE(SameBytes(ReadFile(u.local.string() + ".bak"), installed));
+    const std::string merged = ReadFile(u.local);
+    EXPECT_EQ(merged.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+    DeviceSeriesModel model;
+    xmlio::DeviceSeriesIO2 io(u.local.string());
+    ASSERT_TRUE(io.Read(model)) << io.LastError();
+    ASSERT_EQ(model.aMediaInfoList.GetSize(), 3);
+    EXPECT_EQ(model.aMediaInfoList[2].strMediaName[0], name.utf8);
+    EXPECT_FALSE(model.aMediaInfoList[2].bVisibleMedia);
+  }
 }
 
 TEST(UpdateDeviceDescription, FailedMergedWriteKeepsTheInstalledFile) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "deviceseries/DeviceSeriesModel.h"
+#include "support/Encodings.h"
 #include "support/MalformedDocuments.h"
 #include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
@@ -50,6 +51,9 @@ TEST(MalformedDocuments, FaultsArePlacedWhereTheyAre) {
       // Columns count characters, not bytes.
       {"<DeviceSeries strVersion=\"3.3.0.0\">\n<a>\xC3\xA9\xC3\xA9\x01</a></DeviceSeries>", ":2:6: "},
       {"\n\n<DeviceSeries strVersion=\"3.3.0.0\"/><x/>", ":3:37: "},
+      // A byte that is no character of the declared encoding, after two Shift_JIS characters.
+      {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<DeviceSeries strVersion=\"3.3.0.0\">\r\n<a>\x83\x7D\x83\x43\x81\x20</a>",
+       ":3:6: bytes that are not a character of Shift_JIS"},
       // The element that lacks a required child is placed at its start tag.
       {"<DeviceSeries strVersion=\"3.3.0.0\">\n  <aModelInfoList/>\n</DeviceSeries>", ":1:1: missing element aInkInfoList"},
   };
@@ -112,6 +116,25 @@ TEST(MalformedDocuments, EveryEncodingReadsTheSameText) {
       ASSERT_TRUE(io.Read(model)) << big << mark << ": " << io.LastError();
       EXPECT_EQ(model.aMediaInfoList[0].strMediaName[0], "caf\xC3\xA9");
     }
+  }
+}
+
+TEST(MalformedDocuments, EveryEncodingOfAWindowsParserReadsTheMediumName) {
+  TempFolder folder;
+  for (const testsupport::EncodedName& name : testsupport::EncodedNames()) {
+    xmlio::DeviceSeriesIO2 io(folder.Write("encoded.dsr", testsupport::DocumentIn(name)));
+    deviceseries::DeviceSeriesModel model;
+    ASSERT_TRUE(io.Read(model)) << name.encoding << ": " << io.LastError();
+    ASSERT_EQ(model.aMediaInfoList.GetSize(), 1) << name.encoding;
+    EXPECT_EQ(model.aMediaInfoList[0].strMediaName[0], name.utf8) << name.encoding;
+  }
+  // Names are matched as IANA lists them and Windows programs write them, in any case.
+  const testsupport::EncodedName cyrillic = testsupport::EncodedNames()[2];
+  for (const char* alias : {"WINDOWS-1251", "cp1251", "x-cp1251"}) {
+    xmlio::DeviceSeriesIO2 io(folder.Write("alias.dsr", testsupport::DocumentIn({alias, cyrillic.utf8, cyrillic.bytes})));
+    deviceseries::DeviceSeriesModel model;
+    ASSERT_TRUE(io.Read(model)) << alias << ": " << io.LastError();
+    EXPECT_EQ(model.aMediaInfoList[0].strMediaName[0], cyrillic.utf8) << alias;
   }
 }
 

@@ -4,10 +4,12 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/Documents.h"
 #include "support/HostileDocuments.h"
 #include "support/TempFolder.h"
 #include "tools/RunDsrtool.h"
@@ -62,5 +64,30 @@ TEST(DsrtoolLimits, EveryCommandFailsWithTheLimitAndLeavesNothing) {
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"good.dsr", "hostile.dsr", "kept.dsr"}));
   }
 }
+
+// AddressSanitizer reserves more address space than the limit below leaves.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(DsrtoolLimits, RunningOutOfMemoryIsOneLineInPlainWords) {
+  TempFolder folder;
+  std::string media;
+  for (int i = 0; i < 20000; ++i) media += testsupport::MediumElement("Medium " + std::to_string(i), true);
+  const std::string input = folder.Write("large.dsr", testsupport::MinimalDocument(media));
+  const std::string out = folder.Path("out.dsr");
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"check", input}, {"roundtrip", input, out}}) {
+    // About 70 MB of address space: enough to start, not to hold the 14 MB document's tree.
+    std::string command = "ulimit -v 70000; " + Quote(DSRTOOL_PATH);
+    for (const std::string& argument : arguments) command += " " + Quote(argument);
+    const std::string err = folder.Path("err.txt");
+    const int status = std::system((command + " >/dev/null 2>" + Quote(err)).c_str());
+    const std::string said = testsupport::ReadFile(err);
+    std::remove(err.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << arguments[0] << ": " << said;
+    EXPECT_TRUE(IsOneLine(said)) << said;
+    EXPECT_NE(said.find(input + ": out of memory while reading the document"), std::string::npos) << said;
+    EXPECT_EQ(said.find("bad_alloc"), std::string::npos) << said;
+    EXPECT_FALSE(testsupport::FileExists(out));
+  }
+}
+#endif
 
 }  // namespace

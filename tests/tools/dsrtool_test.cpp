@@ -5,6 +5,7 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "deviceseries/DeviceSeriesModel.h"
 #include "support/Documents.h"
+#include "support/Encodings.h"
 #include "support/MalformedDocuments.h"
 #include "support/TempFolder.h"
 #include "tools/RunDsrtool.h"
@@ -284,6 +286,32 @@ TEST(Dsrtool, MediaListsEveryMedium) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, c.listing);
     EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(Dsrtool, ReadsEveryEncodingOfAWindowsParserAndWritesUtf8) {
+  TempFolder folder;
+  const std::string package = folder.Write("package.dsr", testsupport::MinimalDocument(testsupport::MediumElement("Glossy Vinyl", true)));
+  for (const testsupport::EncodedName& name : testsupport::EncodedNames()) {
+    SCOPED_TRACE(name.encoding);
+    const std::string input = folder.Write("encoded.dsr", testsupport::DocumentIn(name, false));
+    const std::string utf8 = name.utf8;
+    EXPECT_EQ(Dsrtool(folder, {"media", input}).out, "0 hidden " + utf8 + "\n");
+    const Outcome json = Dsrtool(folder, {"media", "--json", input});
+    EXPECT_NE(json.out.find("\"English\": \"" + utf8 + "\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"Arabic\": \"\""), std::string::npos) << "a language the document leaves out";
+
+    const std::string written = folder.Path("written.dsr");
+    ASSERT_EQ(Dsrtool(folder, {"roundtrip", input, written}).exitCode, 0);
+    const std::string text = ReadFile(written);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
+    EXPECT_NE(text.find("<English>" + utf8 + "</English>"), std::string::npos);
+
+    const std::string merged = folder.Path("merged.dsr");
+    ASSERT_EQ(Dsrtool(folder, {"merge", input, package, merged}).exitCode, 0);
+    EXPECT_EQ(Dsrtool(folder, {"media", merged}).out, "0 visible Glossy Vinyl\n1 hidden " + utf8 + "\n");
+    std::remove(written.c_str());
+    std::remove(merged.c_str());
   }
 }
 

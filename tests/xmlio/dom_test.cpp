@@ -92,6 +92,36 @@ TEST(LoadDocument, FailsWithAReasonAndAnEmptyDocument) {
   }
 }
 
+TEST(LoadDocument, SaysWhatKindOfFailureStoppedIt) {
+  // Only kNotWellFormed means the bytes are no XML document; the installer replaces nothing else unread.
+  using xmlio::LoadFailure;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    LoadFailure kind;
+  };
+  const Case cases[] = {
+      {"a document", "<r/>", LoadFailure::kNone},
+      {"Shift_JIS", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x83\x7D</r>", LoadFailure::kNone},
+      {"text", "plain text", LoadFailure::kNotWellFormed},
+      {"unclosed", "<r><a></r>", LoadFailure::kNotWellFormed},
+      {"bytes that are not UTF-8", "<r>\xFF</r>", LoadFailure::kNotWellFormed},
+      {"an encoding nobody decodes", "<?xml version=\"1.0\" encoding=\"x-no-such\"?><r/>", LoadFailure::kRefused},
+      {"bytes that are not Shift_JIS", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x81\x20</r>", LoadFailure::kRefused},
+      {"UTF-32", std::string("\xFF\xFE\0\0<\0\0\0r\0\0\0/\0\0\0>\0\0\0", 20), LoadFailure::kRefused},
+      {"an entity", "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>", LoadFailure::kRefused},
+      {"an external DTD", "<!DOCTYPE r SYSTEM \"r.dtd\"><r/>", LoadFailure::kRefused},
+      {"a declaration that is not the encoding", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"KOI8-R\"?><r/>", LoadFailure::kRefused},
+  };
+  for (const Case& c : cases) {
+    pugi::xml_document document;
+    std::string error;
+    LoadFailure kind = LoadFailure::kResource;
+    EXPECT_EQ(xmlio::LoadDocumentFromBuffer(c.bytes, document, error, &kind), c.kind == LoadFailure::kNone) << c.what;
+    EXPECT_EQ(kind, c.kind) << c.what << ": " << error;
+  }
+}
+
 TEST(LoadDocument, DropsWhitespaceTextCommentsAndInstructions) {
   const std::string indented =
       "<?xml version=\"1.0\"?>\n<!-- made by hand -->\n<?editor tabs=2?>\n<!DOCTYPE r>\n"

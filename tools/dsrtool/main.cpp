@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -216,6 +217,8 @@ int Merge(const std::string& installedPath, const std::string& packagePath, cons
   deviceseries::MergeReport report;
   try {
     deviceseries::MergeInstalledMedia(installed, package, reportForm == ReportForm::kNone ? nullptr : &report);
+  } catch (const std::bad_alloc&) {
+    return Fail(output.empty() ? packagePath : output, "out of memory while merging the documents");
   } catch (const std::exception& error) {
     return Fail(output.empty() ? packagePath : output, error.what());
   }
@@ -344,7 +347,8 @@ int Diff(const std::string& before, const std::string& after, bool json) {
   } catch (const std::exception& error) {
     // The texts come from the writer: this is a fault of the comparison, not of the documents.
     out.Flush();
-    Fail(before, std::string("cannot compare: ") + error.what());
+    const bool memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+    Fail(before, memory ? std::string("out of memory while comparing the documents") : std::string("cannot compare: ") + error.what());
     return kUsageError;
   }
   if (json) out.Add(count ? "\n]\n" : "]\n");
@@ -598,7 +602,13 @@ int main(int argc, char** argv) {
   for (const Subcommand& subcommand : kSubcommands) {
     if (!*app.get_subcommand(subcommand.name)) continue;
     if (const std::string wrong = subcommand.validate(given); !wrong.empty()) return UsageError(wrong, &subcommand);
-    return subcommand.run(given);
+    try {
+      return subcommand.run(given);
+    } catch (const std::bad_alloc&) {
+      // Every step that reads, merges or writes says which file ran out; this is what is left.
+      std::cerr << "dsrtool: out of memory\n";
+      return kFailure;
+    }
   }
   return UsageError("a subcommand is required", nullptr);
 }
