@@ -157,10 +157,19 @@ constexpr int kWindows1252High[32] = {0x20AC, -1,     0x201A, 0x0192, 0x201E, 0x
                                       -1,     0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, -1,     0x017E, 0x0178};
 
+// windows-1252, and the aliases of ISO-8859-1 and US-ASCII that expat does not know by name.
 int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
-  if (EncodingNamed(name) != Encoding::kWindows1252) return XML_STATUS_ERROR;
+  const Encoding encoding = EncodingNamed(name);
+  if (encoding != Encoding::kWindows1252 && encoding != Encoding::kLatin1 && encoding != Encoding::kAscii) {
+    return XML_STATUS_ERROR;
+  }
   for (int byte = 0; byte < 256; ++byte) {
-    info->map[byte] = byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : byte;
+    if (encoding == Encoding::kAscii && byte >= 0x80) {
+      info->map[byte] = -1;
+    } else {
+      const bool high = encoding == Encoding::kWindows1252 && byte >= 0x80 && byte < 0xA0;
+      info->map[byte] = high ? kWindows1252High[byte - 0x80] : byte;
+    }
   }
   info->data = nullptr;
   info->convert = nullptr;

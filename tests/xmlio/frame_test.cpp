@@ -237,6 +237,14 @@ TEST(Write, ReadsOnlyTheRootStartTagOfTheFileItReplaces) {
   DeviceSeriesIO2 io(path);
   ASSERT_TRUE(io.Write(model)) << io.LastError();
   EXPECT_NE(ReadFile(path).find("strVersion=\"5.4.3.2\""), std::string::npos);
+  // So does the version of a file in any encoding the reader reads, whatever name it is given by.
+  for (const std::string declaration : {"<?xml version=\"1.0\" encoding=\"sjis\"?><!-- \x83\x7D\x83\x43 -->",
+                                        "<?xml version=\"1.0\" encoding=\"latin1\"?><!-- caf\xE9 -->"}) {
+    const std::string encoded = folder.Write("encoded.dsr", declaration + "<DeviceSeries strVersion=\"6.6.13.0\"/>");
+    DeviceSeriesIO2 writer(encoded);
+    ASSERT_TRUE(writer.Write(model)) << writer.LastError();
+    EXPECT_NE(ReadFile(encoded).find("strVersion=\"6.6.13.0\""), std::string::npos) << declaration;
+  }
 }
 
 TEST(Write, ReplacesTheFileWhole) {
