@@ -159,7 +159,8 @@ run lint --json 'C:\dsr\lint.dsr'
 case "$out" in *'"line": 2, "column": '*'"severity": "error"'*) ;; *) fail "lint --json printed: $out" ;; esac
 
 # Documents in the code pages of Windows: read by its own converter, each medium name exact. Windows
-# has no code page for three ISO-8859 parts: those are refused, naming the encoding.
+# has no code page for three ISO-8859 parts, and Wine 8 none for GB18030 (Windows' 54936): those are
+# refused, naming the encoding.
 for case in 'windows-874:CP874:กระดาษมัน' 'windows-1250:CP1250:Fólie Žluťoučká' 'windows-1251:CP1251:Мой холст' \
     'windows-1256:CP1256:ورق لامع' 'ISO-8859-2:ISO-8859-2:Lesklá fólie' 'ISO-8859-5:ISO-8859-5:Мой холст' \
     'ISO-8859-15:ISO-8859-15:Œuvre €' 'KOI8-R:KOI8-R:Мой холст' 'KOI8-U:KOI8-U:Полотно її' 'IBM866:CP866:Мой холст' \
@@ -171,7 +172,7 @@ for case in 'windows-874:CP874:กระดาษมัน' 'windows-1250:CP1250
   printf '%s' "<?xml version=\"1.0\" encoding=\"$declared\"?><DeviceSeries strVersion=\"3.3.0.0\">$lists$commands<aMediaInfoList>$medium</aMediaInfoList></DeviceSeries>" |
     iconv -f UTF-8 -t "$converter" >"$docs/encoded.dsr" || fail "iconv cannot write $declared"
   run media 'C:\dsr\encoded.dsr'
-  if [ "$declared" = ISO-8859-16 ]; then
+  if [ "$declared" = ISO-8859-16 ] || [ "$declared" = GB18030 ]; then
     [ "$code" -eq 1 ] || fail "a document in $declared exited $code"
     case "$err" in *"\"$declared\" has no decoder on this system"*) ;; *) fail "a document in $declared: $err" ;; esac
   else

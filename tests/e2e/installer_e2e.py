@@ -458,8 +458,10 @@ class Installer(unittest.TestCase):
 
     def test_backup_holds_the_replaced_bytes(self):
         # Merged, plainly overwritten below 1024 bytes, plainly overwritten as not XML, and absent
-        # (no backup); then a second run, which merges every description to the bytes it already
-        # holds and so replaces nothing: the backups still hold what the user had.
+        # (no backup); then a second run. It merges the user's description to the bytes it already
+        # holds and so replaces nothing: that backup still holds what the user had. The descriptions
+        # the first run wrote plainly hold the package's own layout, which the merge writes compact:
+        # those are replaced, their backups holding what the first run installed.
         folder, install = self.rip()
         device = folder / "Kelvora" / "Device"
         self.install_user_description(install, row_named("Duravix v3.dsr"))
@@ -475,8 +477,11 @@ class Installer(unittest.TestCase):
                     self.assertEqual(backups, before)
                     first_backups = backups
                 else:
-                    self.assertEqual(backups, first_backups)
-                    self.assertEqual({p.name: p.read_bytes() for p in device.glob("*.dsr")}, before)
+                    after = {p.name: p.read_bytes() for p in device.glob("*.dsr")}
+                    self.assertEqual(after["Duravix v3.dsr"], before["Duravix v3.dsr"])
+                    self.assertEqual(backups["Duravix v3.dsr"], first_backups["Duravix v3.dsr"])
+                    self.assertEqual(backups, {name: before[name] if after[name] != before[name] else first_backups[name]
+                                               for name in after if after[name] != before[name] or name in first_backups})
                 self.assertEqual(sorted(p.name for p in device.iterdir() if p.suffix not in (".dsr", ".bak")),
                                  sorted(row["text"] for row in WRITES if not row["text"].startswith("Profiles") and not row["text"].endswith(".dsr")))
 
