@@ -81,6 +81,13 @@ bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const st
     writer.ReportError(target, kMergedNotSavedText);
     return true;
   }
+  // Running the update again merges to the same bytes. Replacing them would change nothing but the
+  // backup, which would then lose the user's own version to the first run's result.
+  if (SameFileContents(platform, output, target)) {
+    platform.Remove(output);
+    platform.Remove(temporary);
+    return true;
+  }
   if (!CopyFileReplacing(platform, target, backup)) {
     platform.Remove(output);
     platform.Remove(temporary);

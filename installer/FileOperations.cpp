@@ -1,5 +1,6 @@
 #include "installer/FileOperations.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <vector>
@@ -90,6 +91,32 @@ FileHead ReadFileHead(Platform& platform, const std::string& path, size_t count)
     head.bytesRead += done;
   }
   return head;
+}
+
+bool SameFileContents(Platform& platform, const std::string& a, const std::string& b) {
+  const std::unique_ptr<PlatformFile> first = platform.OpenForReading(a, ReadSharing::kReaders);
+  const std::unique_ptr<PlatformFile> second = first ? platform.OpenForReading(b, ReadSharing::kReaders) : nullptr;
+  if (!second) return false;
+  // Reads may return fewer bytes than asked; each side fills its whole block before they compare.
+  const auto fill = [](PlatformFile& file, std::vector<char>& block, size_t& filled) {
+    filled = 0;
+    while (filled < block.size()) {
+      size_t done = 0;
+      if (!file.Read(block.data() + filled, block.size() - filled, done)) return false;
+      if (done == 0) break;
+      filled += done;
+    }
+    return true;
+  };
+  std::vector<char> left(kCopyBlock);
+  std::vector<char> right(kCopyBlock);
+  for (;;) {
+    size_t leftSize = 0;
+    size_t rightSize = 0;
+    if (!fill(*first, left, leftSize) || !fill(*second, right, rightSize)) return false;
+    if (leftSize != rightSize || !std::equal(left.begin(), left.begin() + leftSize, right.begin())) return false;
+    if (leftSize < kCopyBlock) return true;
+  }
 }
 
 FileRead ReadWholeFile(Platform& platform, const std::string& path, std::string& bytes) {

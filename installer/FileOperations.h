@@ -64,6 +64,10 @@ bool CopyFileReplacing(Platform& platform, const std::string& from, const std::s
 // Opens an existing file without sharing and reads up to `count` bytes from its start.
 FileHead ReadFileHead(Platform& platform, const std::string& path, size_t count);
 
+// True when the files `a` and `b` hold the same bytes; false when they differ or either cannot be
+// read to its end.
+bool SameFileContents(Platform& platform, const std::string& a, const std::string& b);
+
 // Reads the whole file at `path` into `bytes`, sharing it with other readers only.
 FileRead ReadWholeFile(Platform& platform, const std::string& path, std::string& bytes);
 

@@ -406,18 +406,25 @@ class Installer(unittest.TestCase):
 
     def test_backup_holds_the_replaced_bytes(self):
         # Merged, plainly overwritten below 1024 bytes, plainly overwritten as not XML, and absent
-        # (no backup); then a second run, whose backups hold what the first one installed.
+        # (no backup); then a second run, which merges every description to the bytes it already
+        # holds and so replaces nothing: the backups still hold what the user had.
         folder, install = self.rip()
         device = folder / "Kelvora" / "Device"
         self.install_user_description(install, row_named("Duravix v3.dsr"))
         (device / "Duravix v3 E4.dsr").write_bytes(b'<?xml version="1.0"?><DeviceSeries strVersion="1.0.0.0"/>')
         (device / "Duravix v3 E3.dsr").write_bytes(b"\x00not a document" * 100)
+        first_backups = None
         for run in ("first", "second"):
             with self.subTest(run):
                 before = {p.name: p.read_bytes() for p in device.glob("*.dsr")}
                 self.run_installer()
                 backups = {p.name[:-len(".bak")]: p.read_bytes() for p in device.glob("*.dsr.bak")}
-                self.assertEqual(backups, before)
+                if first_backups is None:
+                    self.assertEqual(backups, before)
+                    first_backups = backups
+                else:
+                    self.assertEqual(backups, first_backups)
+                    self.assertEqual({p.name: p.read_bytes() for p in device.glob("*.dsr")}, before)
                 self.assertEqual(sorted(p.name for p in device.iterdir() if p.suffix not in (".dsr", ".bak")),
                                  sorted(row["text"] for row in WRITES if not row["text"].startswith("Profiles") and not row["text"].endswith(".dsr")))
 

@@ -219,12 +219,16 @@ TEST(UpdateDeviceDescription, BackupHoldsTheReplacedBytes) {
   EXPECT_TRUE(u.Run());
   EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(u.TemporaryLine()));
   EXPECT_TRUE(SameBytes(ReadFile(backup), u.installed));
-  // Updating again keeps the bytes this update replaced: the merged document.
+  // Updating again merges to the same bytes: nothing is replaced, and the backup keeps the user's
+  // own version instead of the first update's result.
   const std::string merged = ReadFile(u.local);
   PayloadWriter again(u.platform);
   UpdateDeviceDescription(u.platform, again, u.target, kPackageResource);
-  EXPECT_TRUE(SameBytes(ReadFile(backup), merged));
+  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(u.TemporaryLine(), u.TemporaryLine())) << "no error line";
+  EXPECT_TRUE(SameBytes(ReadFile(backup), u.installed));
   EXPECT_TRUE(SameBytes(ReadFile(u.local), merged)) << "merging a merged document changes nothing";
+  EXPECT_FALSE(fs::exists(u.temporary));
+  EXPECT_FALSE(fs::exists(u.output));
 }
 
 TEST(UpdateDeviceDescription, EachFailureKeepsTheInstalledFileAndSaysSoOnce) {

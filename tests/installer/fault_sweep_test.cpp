@@ -302,9 +302,12 @@ void CheckCleanRun(const Scenario& s, const std::map<std::string, Bytes>& before
   }
   for (const auto& [target, fresh] : s.plain) EXPECT_TRUE(Same(after.at(target), fresh)) << target;
   EXPECT_TRUE(Same(after.at(s.merged), mergedBytes)) << "merging a merged description gives the same bytes";
-  for (const std::string& description : {s.merged, s.overwritten}) {
-    EXPECT_TRUE(Same(after.at(description + ".bak"), before.at(description))) << description;
-  }
+  // The short description is written plainly on every run, so its backup holds the bytes it replaced.
+  // The merged one is replaced only when the merge changes it (merging a merged description gives the
+  // same bytes); otherwise its backup stays as it was.
+  EXPECT_TRUE(Same(after.at(s.overwritten + ".bak"), before.at(s.overwritten)));
+  const bool replaced = after.at(s.merged) != before.at(s.merged);
+  EXPECT_TRUE(Same(after.at(s.merged + ".bak"), before.at(replaced ? s.merged : s.merged + ".bak")));
   for (const auto& entry : fs::recursive_directory_iterator(s.folder.Path())) {
     const std::string name = entry.path().filename().string();
     for (const std::string suffix : {".partial", ".saving", ".tmp", ".out"}) {
