@@ -342,9 +342,12 @@ class Installer(unittest.TestCase):
         with self.held_open(target + ".tmp", share="read"):
             lines = self.run_installer().split(b"\r\n")[:-1]
         number = line_number(row)
-        self.assertEqual(len(lines), 66)
+        self.assertEqual(len(lines), 67)
         self.assertEqual(lines[number - 1] + b"\r\n", cannot_open(number, target + ".tmp"))
-        self.assertEqual([line for line in lines if target.encode() in line], [lines[number - 1]])
+        # The stopped update names the installed description too.
+        self.assertEqual(lines[number] + b"\r\n",
+                         update_error(number + 1, target, "copy of the package device description cannot be written"))
+        self.assertEqual([line for line in lines if target.encode() in line], lines[number - 1:number + 1])
         self.assertEqual(path.read_bytes(), installed)
         self.assertEqual(tmp.read_bytes(), stale)
         self.assertEqual(sorted(p.name for p in path.parent.glob(path.name + ".*")), [tmp.name])
@@ -532,6 +535,138 @@ class Installer(unittest.TestCase):
                 point = installstate.KillPoint(after_lines, delay).run(self.wine, BIN_DIR, package, template, work, install)
                 print("\n  " + point.describe(), file=sys.stderr)
                 self.assertEqual(point.problems, [])
+
+    # Names the installer only uses for its own scratch files, in a folder others may write to.
+
+    def test_what_wine_reports_for_a_unix_symbolic_link(self):
+        # A Unix symbolic link at a scratch name, opened on the name itself as the installer opens
+        # it (FILE_FLAG_OPEN_REPARSE_POINT): Wine shows no reparse point but the file it points to,
+        # with that file's attributes and final path, and deleting through that handle deletes that
+        # file. Only the final path tells it from a plain file of that name: that is what the
+        # installer compares.
+        folder, install = self.rip()
+        outside = self.wine.drive_c / (self._testMethodName + "_outside")
+        outside.mkdir(exist_ok=True)
+        victim = outside / "victim.txt"
+        victim.write_bytes(b"the victim's bytes")
+        link = folder / "x.partial"
+        link.symlink_to(victim)
+        (folder / "plain.partial").write_bytes(b"plain")
+        (folder / "dangling.partial").symlink_to(outside / "nothing")
+        probe = winerip.windows_path(BIN_DIR / "nameprobe.exe")
+
+        def report(name):
+            status, out, err = self.wine.run(probe, install + name)
+            return status, dict(item.split("=", 1) for item in out.decode().split()) if status == 0 else err
+
+        status, seen = report("x.partial")
+        print("\n  Wine on a Unix symbolic link to %s: %r" % (victim.name, seen), file=sys.stderr)
+        self.assertEqual(status, 0)
+        self.assertEqual(int(seen["attributes"], 16) & 0x400, 0, "no FILE_ATTRIBUTE_REPARSE_POINT")
+        self.assertEqual(int(seen["by_path"], 16) & 0x400, 0)
+        self.assertEqual(seen["final"].lower(), ("\\\\?\\C:\\%s\\victim.txt" % outside.name).lower())
+        status, plain = report("plain.partial")
+        self.assertEqual(plain["final"].lower(), ("\\\\?\\" + install + "plain.partial").lower())
+        # A link to nothing does not open at all, as if nothing were there.
+        status, _ = report("dangling.partial")
+        self.assertNotEqual(status, 0)
+        status, out, _ = self.wine.run(probe, install + "x.partial", "delete")
+        self.assertIn(b"delete=1", out)
+        self.assertFalse(victim.exists(), "deleting through a handle on the link deletes the file it points to")
+        self.assertTrue(link.is_symlink())
+
+    def test_links_and_folders_at_scratch_names_change_nothing_and_are_named(self):
+        # A link to a victim file outside the RIP, or a folder, at every name the installer uses
+        # for scratch files: the victim keeps its bytes, the link or folder stays, a name the run
+        # needs is named in a line ("a link named ... is in the way") and the installed description
+        # stays as it was, with a line that says so. Names the run only clears stay silently.
+        description = row_named("Duravix v3.dsr")
+        bitmap = row_named("Duravix v3.bmp")
+        copy_line = "copy of the package device description cannot be written"
+        cases = [
+            # (row, suffix, [(line offset, file suffix, name suffix)], stop text)
+            (description, ".tmp", ".tmp", copy_line),
+            (description, ".tmp.partial", ".tmp", copy_line),
+            (description, ".out", ".out", "merged device description cannot be saved"),
+            (description, ".out.partial", ".out", "merged device description cannot be saved"),
+            (description, ".bak", ".bak", "backup cannot be written"),
+            (description, ".bak.partial", ".bak", "backup cannot be written"),
+            (description, ".partial", None, None),
+            (description, ".out.saving", None, None),
+            (bitmap, ".partial", "", None),
+        ]
+        outside = self.wine.drive_c / (self._testMethodName + "_outside")
+        shutil.rmtree(outside, ignore_errors=True)
+        outside.mkdir()
+        for kind in ("link", "folder"):
+            for row, suffix, named, stop in cases:
+                if kind == "folder" and suffix == ".out.saving":
+                    continue
+                with self.subTest(kind=kind, name=row["text"] + suffix):
+                    folder, install = self.rip()
+                    path, installed = self.install_user_description(install, description)
+                    target = winerip.target_of(row, install)
+                    blocker = self.wine.linux_path(target + suffix)
+                    victim = outside / ("victim" + suffix)
+                    victim.write_bytes(b"the victim's bytes")
+                    if kind == "link":
+                        blocker.symlink_to(victim)
+                    else:
+                        blocker.mkdir()
+                    lines = [line + b"\r\n" for line in self.run_installer().split(b"\r\n")[:-1]]
+                    number = line_number(row)
+                    in_the_way = ("[%02d] %s error: a %s named %s is in the way.\r\n"
+                                  % (number + (0 if suffix.startswith(".tmp") or row is bitmap else 1),
+                                     target + named if named is not None else "", kind, row["text"] + suffix)).encode()
+                    if named is None:
+                        self.assertEqual(len(lines), 66)
+                        self.assertEqual(lines[number - 1], success(number, target + ".tmp", len(row["bytes"])))
+                        self.assertNotEqual(path.read_bytes(), installed, "the update went on")
+                    elif row is bitmap:
+                        self.assertEqual(len(lines), 66)
+                        self.assertEqual(lines[number - 1], in_the_way)
+                        self.assertFalse(self.wine.linux_path(target).exists())
+                    else:
+                        tmp_lines = [] if suffix.startswith(".tmp") else [success(number, target + ".tmp", len(row["bytes"]))]
+                        expected = tmp_lines + [in_the_way, update_error(number + len(tmp_lines) + 1, target, stop)]
+                        self.assertEqual(lines[number - 1:number - 1 + len(expected)], expected)
+                        self.assertEqual(len(lines), 65 + len(expected))
+                        self.assertEqual(path.read_bytes(), installed)
+                    self.assertEqual(victim.read_bytes(), b"the victim's bytes")
+                    self.assertTrue(blocker.is_symlink() if kind == "link" else blocker.is_dir())
+                    others = [p.name for p in path.parent.iterdir()
+                              if p.name.endswith((".partial", ".tmp", ".out", ".saving")) and p != blocker]
+                    self.assertEqual(others, [])
+
+    def test_two_installers_at_once_take_turns(self):
+        # Two installers started 0 to 1 s apart on one RIP (a double click): the second waits for
+        # the first, then finds every description merged already and replaces nothing. Each run's
+        # lines are those of a full run, nothing is torn, and the backup keeps the user's bytes.
+        row = row_named("Duravix v3.dsr")
+        for delay in (0, 0.3, 1.0):
+            with self.subTest(delay=delay):
+                folder, install = self.rip()
+                path, installed = self.install_user_description(install, row)
+                before = installstate.snapshot(folder)
+                package = installstate.Package(self.wine, BIN_DIR, SOURCE_DIR, PACKAGE)
+                # Whichever takes the RIP first finds the state before; the other finds the first
+                # one's result, where every description the first wrote is updated in turn.
+                middle = dict(before)
+                for key, target_row in package.targets(install):
+                    middle[key] = package.new_bytes(target_row, before.get(key))
+                expected = sorted(b"".join(package.expected_lines(install, state)) for state in (before, middle))
+                first = self.wine.start_installer(BIN_DIR)
+                time.sleep(delay)
+                second = self.wine.start_installer(BIN_DIR)
+                outputs = [process.communicate(timeout=600)[0] for process in (first, second)]
+                self.assertEqual(sorted(outputs), expected)
+                self.assertEqual(path.read_bytes(), package.merge(row, installed))
+                self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), installed)
+                after = installstate.snapshot(folder)
+                self.assertEqual(installstate.temporaries(after), [])
+                for key, target_row in package.targets(install):
+                    if target_row is not row:
+                        self.assertIn(after.get(key), (target_row["bytes"], package.new_bytes(target_row, target_row["bytes"])), key)
 
 if __name__ == "__main__":
     unittest.main()
