@@ -135,6 +135,7 @@ PathAttributes Win32Platform::QueryPath(const std::string& path) {
     case win32::NameKind::kLink:
       attributes.kind = PathKind::kLink;
       break;
+    case win32::NameKind::kDevice:
     case win32::NameKind::kOther:
       attributes.kind = PathKind::kUnknown;
       break;

@@ -24,7 +24,8 @@ enum class NameKind {
   kFile,     // a plain file that lies in its folder under this name
   kFolder,   // a folder
   kLink,     // a symbolic link or junction, a Wine-side Unix link, or a link to nothing
-  kOther,    // a device or pipe, or a name that cannot be looked at
+  kDevice,   // a device or pipe
+  kOther,    // a name that cannot be looked at
 };
 
 // The normalised final path of an open handle; empty when the system does not tell it.
@@ -90,7 +91,7 @@ inline UniqueFile OpenName(const std::wstring& path, DWORD access) {
 // What the open name `handle` (opened by OpenName on `path`) is; `attributes` gets its attributes.
 inline NameKind KindOfOpenName(HANDLE handle, const std::wstring& path, DWORD& attributes) {
   attributes = 0;
-  if (GetFileType(handle) != FILE_TYPE_DISK) return NameKind::kOther;
+  if (GetFileType(handle) != FILE_TYPE_DISK) return NameKind::kDevice;
   BY_HANDLE_FILE_INFORMATION information;
   if (!CheckLastError(GetFileInformationByHandle(handle, &information))) return NameKind::kOther;
   attributes = information.dwFileAttributes;
@@ -105,11 +106,21 @@ inline NameKind LookAtName(const std::wstring& path, DWORD& attributes) {
   attributes = 0;
   const UniqueFile handle = OpenName(path, 0);
   if (const Status opened = CheckLastError(handle); !opened) {
-    if (opened.error != ERROR_FILE_NOT_FOUND && opened.error != ERROR_PATH_NOT_FOUND) return NameKind::kOther;
-    // A link to nothing does not open, yet the name is taken: a search still lists it.
-    WIN32_FIND_DATAW data;
-    const UniqueFind search(FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
-    return search ? NameKind::kLink : NameKind::kMissing;
+    if (opened.error == ERROR_FILE_NOT_FOUND || opened.error == ERROR_PATH_NOT_FOUND) {
+      // A link to nothing does not open, yet the name is taken: a search still lists it.
+      WIN32_FIND_DATAW data;
+      const UniqueFind search(FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
+      return search ? NameKind::kLink : NameKind::kMissing;
+    }
+    // Not even opened to look at (access denied): the attributes still tell what it is. Nothing
+    // can be deleted or opened through such a name either, so taking it at its word is safe.
+    attributes = GetFileAttributesW(path.c_str());
+    if (!CheckLastError(attributes != INVALID_FILE_ATTRIBUTES)) {
+      attributes = 0;
+      return NameKind::kOther;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return NameKind::kLink;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? NameKind::kFolder : NameKind::kFile;
   }
   return KindOfOpenName(handle.get(), path, attributes);
 }

@@ -64,14 +64,13 @@ class Win32FileSystem : public FileSystem {
         return WriteTarget::Refused("it is a folder");
       case win32::NameKind::kLink:
         return WriteTarget::Refused("it is a symbolic link or junction; give the path of the file it points to");
+      case win32::NameKind::kDevice:
+        return WriteTarget::Refused("it is a device, not a regular file");
       case win32::NameKind::kOther:
         break;
     }
-    // A device, or a name that cannot be opened to look at it: what is only hard to look at is
-    // left to the creation and the move, which fail on their own.
-    const DWORD found = GetFileAttributesW(Widen(path).c_str());
-    if (!win32::CheckLastError(found != INVALID_FILE_ATTRIBUTES)) return {};
-    return WriteTarget::Refused("it is a device, not a regular file");
+    // What cannot be looked at is left to the creation and the move, which fail on their own.
+    return {};
   }
 
   std::unique_ptr<NewFile> CreateNew(const std::string& path, const std::string&, bool& taken, std::string& reason) override {

@@ -638,17 +638,53 @@ class Installer(unittest.TestCase):
                               if p.name.endswith((".partial", ".tmp", ".out", ".saving")) and p != blocker]
                     self.assertEqual(others, [])
 
+    @staticmethod
+    def installation_mutex(install):
+        """The name of the mutex an installer holds while it works on the RIP at `install`: the
+        folder's path in upper case without its last backslash, hashed with 64-bit FNV-1a over its
+        UTF-16 units."""
+        folder = install.rstrip("\\").upper().encode("utf-16-le")
+        value = 0xcbf29ce484222325
+        for i in range(0, len(folder), 2):
+            value = ((value ^ int.from_bytes(folder[i:i + 2], "little")) * 0x100000001b3) % (1 << 64)
+        return "Global\\DuravixInstaller-%016x" % value
+
+    def test_an_installer_waits_while_another_works_on_the_rip(self):
+        # Another installer working on this RIP (holdfile holds its mutex): the installer waits,
+        # touching nothing, and runs in full once the other lets go. One working on another RIP
+        # does not hold it up.
+        folder, install = self.rip()
+        with self.held_open(self.installation_mutex("C:\\another RIP\\"), share="mutex"):
+            self.assertEqual(self.run_installer(), self.expected_full_run(install))
+        shutil.rmtree(folder / "Kelvora")
+        shutil.rmtree(folder / "Profiles")
+        self.wine.make_rip_folder(self._testMethodName)
+        with self.held_open(self.installation_mutex(install), share="mutex"):
+            installer = self.wine.start_installer(BIN_DIR)
+            time.sleep(5)
+            self.assertIsNone(installer.poll(), "the installer did not wait")
+            self.assertEqual([p for p in folder.rglob("*") if p.is_file()], [])
+        out = installer.communicate(timeout=600)[0]
+        self.assertEqual(out, self.expected_full_run(install))
+        self.assert_package_installed(install)
+
     def test_two_installers_at_once_take_turns(self):
         # Two installers started 0 to 1 s apart on one RIP (a double click): the second waits for
-        # the first, then finds every description merged already and replaces nothing. Each run's
-        # lines are those of a full run, nothing is torn, and the backup keeps the user's bytes.
-        row = row_named("Duravix v3.dsr")
-        for delay in (0, 0.3, 1.0):
+        # the first, then finds the users' descriptions merged already and replaces nothing. Each
+        # run's lines are those of a full run, nothing is torn, and the backups keep the users'
+        # bytes. The last description is a user's large one (about 10 MB), whose update takes
+        # seconds: without the wait the two runs meet inside it.
+        users = [(row_named("Duravix v3.dsr"), 1), (row_named("Duravix v3 7k.dsr"), 6)]
+        package = installstate.Package(self.wine, BIN_DIR, SOURCE_DIR, PACKAGE)
+        for delay in (0, 0.3, 0.6, 1.0):
             with self.subTest(delay=delay):
                 folder, install = self.rip()
-                path, installed = self.install_user_description(install, row)
+                installed = {}
+                for row, copies in users:
+                    path = self.wine.linux_path(winerip.target_of(row, install))
+                    path.write_bytes(winerip.user_installed_description(SOURCE_DIR / "resources" / row["file"], copies=copies))
+                    installed[row["text"]] = (path, path.read_bytes())
                 before = installstate.snapshot(folder)
-                package = installstate.Package(self.wine, BIN_DIR, SOURCE_DIR, PACKAGE)
                 # Whichever takes the RIP first finds the state before; the other finds the first
                 # one's result, where every description the first wrote is updated in turn.
                 middle = dict(before)
@@ -660,12 +696,14 @@ class Installer(unittest.TestCase):
                 second = self.wine.start_installer(BIN_DIR)
                 outputs = [process.communicate(timeout=600)[0] for process in (first, second)]
                 self.assertEqual(sorted(outputs), expected)
-                self.assertEqual(path.read_bytes(), package.merge(row, installed))
-                self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), installed)
+                for row, _ in users:
+                    path, data = installed[row["text"]]
+                    self.assertEqual(path.read_bytes(), package.merge(row, data), row["text"])
+                    self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), data, row["text"])
                 after = installstate.snapshot(folder)
                 self.assertEqual(installstate.temporaries(after), [])
                 for key, target_row in package.targets(install):
-                    if target_row is not row:
+                    if target_row["text"] not in installed:
                         self.assertIn(after.get(key), (target_row["bytes"], package.new_bytes(target_row, target_row["bytes"])), key)
 
 if __name__ == "__main__":

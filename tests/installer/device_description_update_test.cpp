@@ -338,9 +338,13 @@ TEST(UpdateDeviceDescription, WhatStandsAtAScratchNameStaysAndIsNamed) {
       EXPECT_EQ(u.platform.lines, expected);
       EXPECT_EQ(ReadFile(victim), "the victim's bytes");
       EXPECT_EQ(link ? fs::is_symlink(blocker) : fs::is_directory(blocker), true) << "what was in the way is gone";
-      if (c.lines.size() > 1) EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
+      if (c.lines.size() > 1) {
+        EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
+      }
       for (const char* scratch : {".tmp", ".out", ".partial", ".tmp.partial", ".out.partial", ".bak.partial"}) {
-        if (std::string(scratch) != c.suffix) EXPECT_FALSE(fs::exists(u.local.string() + scratch)) << scratch;
+        if (std::string(scratch) != c.suffix) {
+          EXPECT_FALSE(fs::exists(u.local.string() + scratch)) << scratch;
+        }
       }
     }
   }
