@@ -322,7 +322,8 @@ TEST(InstallerRun, ShortDescriptionIsOverwrittenOnlyOnceItIsBackedUp) {
     const fs::path backup = rip.Target(row).string() + ".bak";
     if (!backupPossible) fs::create_directory(backup);
     rip.Run();
-    ASSERT_EQ(rip.platform.lines.size(), 66u);
+    // A folder at the backup's name is named in a line of its own.
+    ASSERT_EQ(rip.platform.lines.size(), backupPossible ? 66u : 67u);
     const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + row.text;
     if (backupPossible) {
       EXPECT_EQ(ReadFile(rip.Target(row)), test::PayloadBytes(row.binId));
@@ -330,7 +331,8 @@ TEST(InstallerRun, ShortDescriptionIsOverwrittenOnlyOnceItIsBackedUp) {
       EXPECT_TRUE(AllSucceeded(rip.platform.lines));
     } else {
       EXPECT_EQ(ReadFile(rip.Target(row)), "a short description");
-      EXPECT_EQ(rip.platform.lines[61], "[62] " + target + " error: backup cannot be written, left unchanged.\r\n");
+      EXPECT_EQ(rip.platform.lines[61], "[62] " + target + " error: a folder named " + row.text + ".bak is in the way.\r\n");
+      EXPECT_EQ(rip.platform.lines[62], "[63] " + target + " error: backup cannot be written, left unchanged.\r\n");
     }
   }
 }
