@@ -49,8 +49,12 @@ bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const st
   platform.Remove(output + ".saving");
 
   // Only this run's package bytes may be merged: a copy that is not in place (a stale one from an
-  // earlier run may be, held open by another program) stops the update; its line is the report.
-  if (!writer.WritePayloadFile(temporary, resourceId)) return true;
+  // earlier run may be, held open by another program) stops the update. A folder or link at the
+  // copy's name is not the copy's to replace: it stays, named in a line.
+  if (writer.ReportInTheWay(temporary, temporary) || !writer.WritePayloadFile(temporary, resourceId)) {
+    writer.ReportError(target, kCopyNotWrittenText);
+    return true;
+  }
   std::string_view packageBytes;
   std::string copy;
   std::string saveVersion;
@@ -73,6 +77,7 @@ bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const st
   // The merged document carries the package document's version.
   if (!merged || SaveDeviceDescription(platform, output, package, saveVersion) != FileWrite::kWritten) {
     platform.Remove(temporary);
+    if (merged && !writer.ReportInTheWay(output, output)) writer.ReportInTheWay(output, output + kPartialSuffix);
     writer.ReportError(target, kMergedNotSavedText);
     return true;
   }
@@ -86,6 +91,7 @@ bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const st
   if (!CopyFileReplacing(platform, target, backup)) {
     platform.Remove(output);
     platform.Remove(temporary);
+    if (!writer.ReportInTheWay(backup, backup)) writer.ReportInTheWay(backup, backup + kPartialSuffix);
     writer.ReportError(target, kBackupFailedText);
     return true;
   }

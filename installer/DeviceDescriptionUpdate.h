@@ -15,6 +15,7 @@ constexpr char kBackupSuffix[] = ".bak";
 // Texts of the error lines of an update that stops, naming the installed description.
 constexpr char kInstalledUnreadableText[] = "installed device description cannot be read, left unchanged.";
 constexpr char kPackageUnreadableText[] = "package device description cannot be read back, left unchanged.";
+constexpr char kCopyNotWrittenText[] = "copy of the package device description cannot be written, left unchanged.";
 constexpr char kMergedNotSavedText[] = "merged device description cannot be saved, left unchanged.";
 constexpr char kMergedNotPlacedText[] = "merged device description cannot be put in place, left unchanged.";
 

@@ -16,7 +16,11 @@ xmlio::WriteTarget Platform::Inspect(const std::string& path) {
   const PathAttributes attributes = QueryPath(path);
   if (attributes.kind == PathKind::kMissing) return {};
   if (attributes.kind == PathKind::kFile) return xmlio::WriteTarget::File(attributes.readOnly);
-  return xmlio::WriteTarget::Refused(attributes.kind == PathKind::kFolder ? "it is a folder" : "it cannot be looked at");
+  switch (attributes.kind) {
+    case PathKind::kFolder: return xmlio::WriteTarget::Refused("it is a folder");
+    case PathKind::kLink: return xmlio::WriteTarget::Refused("it is a link");
+    default: return xmlio::WriteTarget::Refused("it cannot be looked at");
+  }
 }
 
 bool MayReplace(const PathAttributes& attributes) {

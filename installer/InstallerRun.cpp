@@ -25,6 +25,14 @@ void RunInstallation(Platform& platform, PayloadWriter& writer) {
   const std::string installFolder = InstallFolderPrefix(rip.InstallPath);
   const std::string deviceFolder = installFolder + platform.StringResource(kDeviceFolderStringId);
 
+  // One installer at a time per RIP: a second one (a double click) waits for the first and then
+  // finds everything in place. One that waits too long touches nothing and says so.
+  const std::unique_ptr<InstallationLock> lock = platform.LockInstallation(installFolder);
+  if (!lock) {
+    writer.ReportError(deviceFolder, kInstallerBusyText);
+    return;
+  }
+
   for (size_t i = 0; i < kPayloadStepCount; ++i) {
     const PayloadStep& step = kPayloadTable[i];
     const std::string text = platform.StringResource(step.stringId);

@@ -36,8 +36,9 @@ constexpr size_t kDeviceDescriptionProbeSize = 1024;
 // the registry value lacks one, so the files land inside the folder rather than beside it.
 std::string InstallFolderPrefix(const std::string& installPath);
 
-// The whole installation: nothing happens without the RIP's registry record; otherwise every step
-// runs, each independent of the others' outcome.
+// The whole installation: nothing happens without the RIP's registry record; otherwise, once no
+// other installer works on the same RIP (see Platform::LockInstallation), every step runs, each
+// independent of the others' outcome.
 void RunInstallation(Platform& platform, PayloadWriter& writer);
 
 }  // namespace installer

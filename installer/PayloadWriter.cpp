@@ -17,6 +17,26 @@ void PayloadWriter::ReportError(const std::string& path, const std::string& what
   Report(" " + path + " error: " + what + "\r\n");
 }
 
+bool PayloadWriter::ReportInTheWay(const std::string& file, const std::string& scratch) {
+  const char* what = nullptr;
+  switch (platform_.QueryPath(scratch).kind) {
+    case PathKind::kFolder:
+      what = "a folder";
+      break;
+    case PathKind::kLink:
+      what = "a link";
+      break;
+    case PathKind::kMissing:
+    case PathKind::kFile:
+    case PathKind::kUnknown:
+      // A query that fails says nothing about the name: the write's own line stands.
+      return false;
+  }
+  const size_t slash = scratch.find_last_of("\\/");
+  ReportError(file, std::string(what) + " named " + scratch.substr(slash == std::string::npos ? 0 : slash + 1) + " is in the way.");
+  return true;
+}
+
 bool PayloadWriter::WritePayloadFile(const std::string& target, int resourceId, const std::string& backup) {
   std::string_view bytes;
   switch (platform_.LoadPayload(resourceId, bytes)) {
@@ -35,12 +55,13 @@ bool PayloadWriter::WritePayloadFile(const std::string& target, int resourceId, 
   }
   switch (WriteFileReplacing(platform_, target, bytes, backup)) {
     case FileWrite::kCannotOpen:
-      ReportError(target, kCannotOpenText);
+      if (!ReportInTheWay(target, target + kPartialSuffix)) ReportError(target, kCannotOpenText);
       return false;
     case FileWrite::kIoFailed:
       Report(" error: " + target + " file io failed.\r\n");
       return false;
     case FileWrite::kBackupFailed:
+      if (!ReportInTheWay(target, backup)) ReportInTheWay(target, backup + kPartialSuffix);
       ReportError(target, kBackupFailedText);
       return false;
     case FileWrite::kWritten:

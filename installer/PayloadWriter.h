@@ -12,6 +12,8 @@ namespace installer {
 // Texts of the error lines that name a file ("<path> error: <text>").
 constexpr char kCannotOpenText[] = "file cannot opened.";
 constexpr char kBackupFailedText[] = "backup cannot be written, left unchanged.";
+// Of the line for the device folder when another installer works on the same RIP for too long.
+constexpr char kInstallerBusyText[] = "another installer is still working on this RIP, nothing changed.";
 
 class PayloadWriter {
  public:
@@ -21,11 +23,17 @@ class PayloadWriter {
   // True only when every byte is in place. A target that cannot be written keeps its previous
   // content: the bytes go to a temporary file that replaces the target only when complete. A
   // read-only target is never replaced. With a `backup` name, a file at `target` is first copied
-  // there, and stays unreplaced when that fails.
+  // there, and stays unreplaced when that fails. A folder or link at a name the write needs (target
+  // + ".partial", the backup and its ".partial") is left in place and named in a line of its own.
   bool WritePayloadFile(const std::string& target, int resourceId, const std::string& backup = {});
 
   // Reports "<path> error: <what>" as one progress line; `what` ends with its full stop.
   void ReportError(const std::string& path, const std::string& what);
+
+  // When something other than a plain file (a folder, a link) stands at `scratch`, a name writing
+  // `file` needs, reports "<file> error: a folder named <scratch's name> is in the way." and
+  // returns true. Nothing at the name, or a plain file: no line, false.
+  bool ReportInTheWay(const std::string& file, const std::string& scratch);
 
   // True when `path` names an existing file or folder (a find-first-file search; wildcards allowed).
   bool FileExists(const std::string& path);

@@ -47,6 +47,7 @@ enum class PathKind {
   kMissing,  // nothing is there (or the folder above it is missing)
   kFile,     // a file
   kFolder,   // a folder
+  kLink,     // a link (symbolic link, junction, or a link the system shows as the file it points to)
   kUnknown,  // the query failed for another reason; treat the path as there but unusable
 };
 
@@ -62,6 +63,12 @@ class PlatformFile {
   // Reads up to `size` bytes at the current position into `data`; `done` gets the count, 0 at the
   // end of the file. False when the read fails.
   virtual bool Read(char* data, size_t size, size_t& done) = 0;
+};
+
+// Held while this installer works on one RIP installation; let go when destroyed.
+class InstallationLock {
+ public:
+  virtual ~InstallationLock() = default;
 };
 
 // Who else may use a file while it is open for reading.
@@ -80,8 +87,12 @@ class Platform : public xmlio::FileSystem {
   // The bytes of the "BIN" resource `id`; `bytes` stays valid for the life of the process.
   virtual ResourceLookup LoadPayload(int id, std::string_view& bytes) = 0;
 
-  // What is at `path`.
+  // What is at `path`, looked at without following a link there.
   virtual PathAttributes QueryPath(const std::string& path) = 0;
+
+  // Waits, for a bounded time, until no other installer works on the installation at
+  // `installFolder`, and takes it; nullptr when the wait ends without it.
+  virtual std::unique_ptr<InstallationLock> LockInstallation(const std::string& installFolder) = 0;
 
   // Creates one folder level with default security; false when that fails.
   virtual bool CreateFolder(const std::string& path) = 0;
@@ -97,7 +108,7 @@ class Platform : public xmlio::FileSystem {
   virtual void DebugOutput(const std::string& text) = 0;
 
   // What the replacing write may replace, by QueryPath: nothing, or a file (with its read-only
-  // attribute); a folder or a path that cannot be queried is refused.
+  // attribute); a folder, a link or a path that cannot be queried is refused.
   xmlio::WriteTarget Inspect(const std::string& path) final;
 };
 

@@ -1,7 +1,9 @@
 #include "installer/Win32Platform.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "win32/FileNames.h"
 #include "win32/Win32.h"
 #include "xmlio/Utf16.h"
 
@@ -51,6 +53,42 @@ class Win32File : public PlatformFile {
   win32::UniqueFile file_;
 };
 
+// An installer waits this long for another one working on the same installation, which takes
+// seconds on a usual RIP and a few minutes on the largest descriptions on a slow disk.
+constexpr DWORD kInstallationWaitMilliseconds = 10 * 60 * 1000;
+
+class Win32InstallationLock : public InstallationLock {
+ public:
+  explicit Win32InstallationLock(win32::UniqueHandle mutex) : mutex_(std::move(mutex)) {}
+  ~Win32InstallationLock() override {
+    if (owned) ReleaseMutex(mutex_.get());
+  }
+  bool owned = false;
+
+ private:
+  win32::UniqueHandle mutex_;
+};
+
+// The mutex of one installation, for every user and session of the machine: named after the
+// installation folder's full path in upper case, hashed (FNV-1a) to keep the name short and free
+// of backslashes, which a kernel object name must not hold past its namespace.
+std::wstring InstallationMutexName(const std::string& installFolder) {
+  std::wstring folder = Widen(installFolder);
+  std::wstring full(MAX_PATH, L'\0');
+  const DWORD length = GetFullPathNameW(folder.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length != 0 && length < full.size()) folder.assign(full.data(), length);
+  while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  std::replace(folder.begin(), folder.end(), L'/', L'\\');
+  if (!folder.empty()) CharUpperBuffW(folder.data(), static_cast<DWORD>(folder.size()));
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (const wchar_t unit : folder) {
+    hash = (hash ^ static_cast<uint16_t>(unit)) * 0x100000001b3ull;
+  }
+  std::wstring name = L"Global\\DuravixInstaller-";
+  for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(hash >> shift) & 0xF];
+  return name;
+}
+
 }  // namespace
 
 std::unique_ptr<RegistryKey> Win32Platform::OpenRegistryKey(RegistryRoot root, const std::string& path) {
@@ -83,15 +121,42 @@ ResourceLookup Win32Platform::LoadPayload(int id, std::string_view& bytes) {
 
 PathAttributes Win32Platform::QueryPath(const std::string& path) {
   PathAttributes attributes;
-  const DWORD found = GetFileAttributesW(Widen(path).c_str());
-  if (const win32::Status status = win32::CheckLastError(found != INVALID_FILE_ATTRIBUTES); !status) {
-    const bool missing = status.error == ERROR_FILE_NOT_FOUND || status.error == ERROR_PATH_NOT_FOUND;
-    attributes.kind = missing ? PathKind::kMissing : PathKind::kUnknown;
-    return attributes;
+  DWORD found = 0;
+  switch (win32::LookAtName(Widen(path), found)) {
+    case win32::NameKind::kMissing:
+      attributes.kind = PathKind::kMissing;
+      break;
+    case win32::NameKind::kFile:
+      attributes.kind = PathKind::kFile;
+      break;
+    case win32::NameKind::kFolder:
+      attributes.kind = PathKind::kFolder;
+      break;
+    case win32::NameKind::kLink:
+      attributes.kind = PathKind::kLink;
+      break;
+    case win32::NameKind::kDevice:
+    case win32::NameKind::kOther:
+      attributes.kind = PathKind::kUnknown;
+      break;
   }
-  attributes.kind = (found & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kFolder : PathKind::kFile;
   attributes.readOnly = (found & FILE_ATTRIBUTE_READONLY) != 0;
   return attributes;
+}
+
+std::unique_ptr<InstallationLock> Win32Platform::LockInstallation(const std::string& installFolder) {
+  const std::wstring name = InstallationMutexName(installFolder);
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  // Made by an installer of another user, it may only be waited for.
+  if (!mutex && GetLastError() == ERROR_ACCESS_DENIED) mutex = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+  if (!win32::CheckLastError(mutex != nullptr)) return nullptr;
+  auto lock = std::make_unique<Win32InstallationLock>(win32::UniqueHandle(mutex));
+  // An installer that ended without letting go (killed, or its machine lost power) left work cut
+  // short, which a run recovers from: the wait is then over as well.
+  const DWORD waited = WaitForSingleObject(mutex, kInstallationWaitMilliseconds);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return nullptr;
+  lock->owned = true;
+  return lock;
 }
 
 bool Win32Platform::CreateFolder(const std::string& path) {

@@ -13,6 +13,7 @@ class Win32Platform : public Platform {
   std::string StringResource(int id) override;
   ResourceLookup LoadPayload(int id, std::string_view& bytes) override;
   PathAttributes QueryPath(const std::string& path) override;
+  std::unique_ptr<InstallationLock> LockInstallation(const std::string& installFolder) override;
   bool CreateFolder(const std::string& path) override;
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& path, ReadSharing sharing) override;
   bool FindFirst(const std::string& pattern) override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "win32/FileNames.h"
 #include "win32/Win32.h"
 #include "xmlio/Utf16.h"
 
@@ -53,37 +54,40 @@ class Win32NewFile : public NewFile {
 class Win32FileSystem : public FileSystem {
  public:
   WriteTarget Inspect(const std::string& path) override {
-    const std::wstring wide = Widen(path);
-    WriteTarget target;
-    // Opened for no access at all, only to ask what it is: the link itself, not what it points to.
-    const win32::UniqueFile handle(CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    DWORD attributes = INVALID_FILE_ATTRIBUTES;
-    if (const win32::Status opened = win32::CheckLastError(handle); opened) {
-      if (GetFileType(handle.get()) != FILE_TYPE_DISK) return WriteTarget::Refused("it is a device, not a regular file");
-      BY_HANDLE_FILE_INFORMATION information;
-      if (win32::CheckLastError(GetFileInformationByHandle(handle.get(), &information))) attributes = information.dwFileAttributes;
-    } else if (opened.error == ERROR_FILE_NOT_FOUND || opened.error == ERROR_PATH_NOT_FOUND) {
-      return target;
-    } else {
-      attributes = GetFileAttributesW(wide.c_str());
+    DWORD attributes = 0;
+    switch (win32::LookAtName(Widen(path), attributes)) {
+      case win32::NameKind::kMissing:
+        return {};
+      case win32::NameKind::kFile:
+        return WriteTarget::File((attributes & FILE_ATTRIBUTE_READONLY) != 0);
+      case win32::NameKind::kFolder:
+        return WriteTarget::Refused("it is a folder");
+      case win32::NameKind::kLink:
+        return WriteTarget::Refused("it is a symbolic link or junction; give the path of the file it points to");
+      case win32::NameKind::kDevice:
+        return WriteTarget::Refused("it is a device, not a regular file");
+      case win32::NameKind::kOther:
+        break;
     }
     // What cannot be looked at is left to the creation and the move, which fail on their own.
-    if (!win32::CheckLastError(attributes != INVALID_FILE_ATTRIBUTES)) return target;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-      return WriteTarget::Refused("it is a symbolic link or junction; give the path of the file it points to");
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return WriteTarget::Refused("it is a folder");
-    return WriteTarget::File((attributes & FILE_ATTRIBUTE_READONLY) != 0);
+    return {};
   }
 
   std::unique_ptr<NewFile> CreateNew(const std::string& path, const std::string&, bool& taken, std::string& reason) override {
     // CREATE_NEW fails when anything already has the name, a link included. A new file gets the
     // folder's inherited permissions, as every other new file there.
-    win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    win32::UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     const win32::Status created = win32::CheckLastError(file);
     taken = created.error == ERROR_FILE_EXISTS || created.error == ERROR_ALREADY_EXISTS;
     if (!Report(created, reason)) return nullptr;
+    // The new file must be where its name says: a folder link swapped in on the way after the
+    // caller looked would put it elsewhere. It is this call's own file, so it goes again.
+    if (!win32::LiesInItsFolder(file.get(), Widen(path))) {
+      FILE_DISPOSITION_INFO disposition{TRUE};
+      SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition);
+      reason = "the new file is not in the folder its path names";
+      return nullptr;
+    }
     return std::make_unique<Win32NewFile>(std::move(file));
   }
 
@@ -93,7 +97,9 @@ class Win32FileSystem : public FileSystem {
                   reason);
   }
 
-  bool Remove(const std::string& path) override { return static_cast<bool>(win32::CheckLastError(DeleteFileW(Widen(path).c_str()))); }
+  // Only a plain file is removed, through a handle on the name itself: never a folder, and never
+  // what a link at the name points to.
+  bool Remove(const std::string& path) override { return win32::RemovePlainFile(Widen(path)); }
 };
 
 }  // namespace

@@ -57,8 +57,15 @@ ReplacingFileSink::ReplacingFileSink(FileSystem& files, std::string target, Opti
   bool taken = false;
   std::string reason;
   if (!options_.temporary.empty()) {
-    // What is left under the fixed name comes from a run that was cut short.
-    files_.Remove(options_.temporary);
+    // A plain file left under the fixed name comes from a run that was cut short and goes. Anything
+    // else there (a folder, a link, a device) was put there by someone else: it stays, and the
+    // save says what is in the way.
+    const WriteTarget leftover = files_.Inspect(options_.temporary);
+    if (leftover.kind == WriteTarget::Kind::kRefused) {
+      throw SaveError(SaveError::Step::kCreate, target_,
+                      "cannot create a temporary file beside it: " + options_.temporary + " is in the way (" + leftover.reason + ")");
+    }
+    if (leftover.kind == WriteTarget::Kind::kFile) files_.Remove(options_.temporary);
     file_ = files_.CreateNew(options_.temporary, like, taken, reason);
     if (!file_) throw SaveError(SaveError::Step::kCreate, target_, "cannot create a temporary file beside it: " + reason);
     temporary_ = options_.temporary;

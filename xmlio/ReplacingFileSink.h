@@ -10,8 +10,9 @@
 // The temporary file is created exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, CREATE_NEW on Windows), so
 // nothing planted under its name (a link, a pipe, another file) is ever opened; it is removed again
 // on every failure. By default it gets a fresh, unguessable name next to the target; a caller that
-// must find the leftovers of a run that was cut short gives a fixed name instead, and whatever is
-// left under it is removed first. A replaced target keeps its permission bits (and, where the
+// must find the leftovers of a run that was cut short gives a fixed name instead: a plain file left
+// under it is removed first, and anything else there (a folder, a link) is left alone and named in
+// the error. A replaced target keeps its permission bits (and, where the
 // process may set them, its owner and group); a new target gets the permissions of any new file
 // (0666 less the umask). Every error message names the target, not the temporary file.
 #pragma once

@@ -394,9 +394,12 @@ class Installer(unittest.TestCase):
         with self.held_open(target + ".tmp", share="read"):
             lines = self.run_installer().split(b"\r\n")[:-1]
         number = line_number(row)
-        self.assertEqual(len(lines), 66)
+        self.assertEqual(len(lines), 67)
         self.assertEqual(lines[number - 1] + b"\r\n", cannot_open(number, target + ".tmp"))
-        self.assertEqual([line for line in lines if target.encode() in line], [lines[number - 1]])
+        # The stopped update names the installed description too.
+        self.assertEqual(lines[number] + b"\r\n",
+                         update_error(number + 1, target, "copy of the package device description cannot be written"))
+        self.assertEqual([line for line in lines if target.encode() in line], lines[number - 1:number + 1])
         self.assertEqual(path.read_bytes(), installed)
         self.assertEqual(tmp.read_bytes(), stale)
         self.assertEqual(sorted(p.name for p in path.parent.glob(path.name + ".*")), [tmp.name])
@@ -589,6 +592,176 @@ class Installer(unittest.TestCase):
                 point = installstate.KillPoint(after_lines, delay).run(self.wine, BIN_DIR, package, template, work, install)
                 print("\n  " + point.describe(), file=sys.stderr)
                 self.assertEqual(point.problems, [])
+
+    # Names the installer only uses for its own scratch files, in a folder others may write to.
+
+    def test_what_wine_reports_for_a_unix_symbolic_link(self):
+        # A Unix symbolic link at a scratch name, opened on the name itself as the installer opens
+        # it (FILE_FLAG_OPEN_REPARSE_POINT): Wine shows no reparse point but the file it points to,
+        # with that file's attributes and final path, and deleting through that handle deletes that
+        # file. Only the final path tells it from a plain file of that name: that is what the
+        # installer compares.
+        folder, install = self.rip()
+        outside = self.wine.drive_c / (self._testMethodName + "_outside")
+        outside.mkdir(exist_ok=True)
+        victim = outside / "victim.txt"
+        victim.write_bytes(b"the victim's bytes")
+        link = folder / "x.partial"
+        link.symlink_to(victim)
+        (folder / "plain.partial").write_bytes(b"plain")
+        (folder / "dangling.partial").symlink_to(outside / "nothing")
+        probe = winerip.windows_path(BIN_DIR / "nameprobe.exe")
+
+        def report(name):
+            status, out, err = self.wine.run(probe, install + name)
+            return status, dict(item.split("=", 1) for item in out.decode().split()) if status == 0 else err
+
+        status, seen = report("x.partial")
+        print("\n  Wine on a Unix symbolic link to %s: %r" % (victim.name, seen), file=sys.stderr)
+        self.assertEqual(status, 0)
+        self.assertEqual(int(seen["attributes"], 16) & 0x400, 0, "no FILE_ATTRIBUTE_REPARSE_POINT")
+        self.assertEqual(int(seen["by_path"], 16) & 0x400, 0)
+        self.assertEqual(seen["final"].lower(), ("\\\\?\\C:\\%s\\victim.txt" % outside.name).lower())
+        status, plain = report("plain.partial")
+        self.assertEqual(plain["final"].lower(), ("\\\\?\\" + install + "plain.partial").lower())
+        # A link to nothing does not open at all, as if nothing were there.
+        status, _ = report("dangling.partial")
+        self.assertNotEqual(status, 0)
+        status, out, _ = self.wine.run(probe, install + "x.partial", "delete")
+        self.assertIn(b"delete=1", out)
+        self.assertFalse(victim.exists(), "deleting through a handle on the link deletes the file it points to")
+        self.assertTrue(link.is_symlink())
+
+    def test_links_and_folders_at_scratch_names_change_nothing_and_are_named(self):
+        # A link to a victim file outside the RIP, or a folder, at every name the installer uses
+        # for scratch files: the victim keeps its bytes, the link or folder stays, a name the run
+        # needs is named in a line ("a link named ... is in the way") and the installed description
+        # stays as it was, with a line that says so. Names the run only clears stay silently.
+        description = row_named("Duravix v3.dsr")
+        bitmap = row_named("Duravix v3.bmp")
+        copy_line = "copy of the package device description cannot be written"
+        cases = [
+            # (row, suffix, [(line offset, file suffix, name suffix)], stop text)
+            (description, ".tmp", ".tmp", copy_line),
+            (description, ".tmp.partial", ".tmp", copy_line),
+            (description, ".out", ".out", "merged device description cannot be saved"),
+            (description, ".out.partial", ".out", "merged device description cannot be saved"),
+            (description, ".bak", ".bak", "backup cannot be written"),
+            (description, ".bak.partial", ".bak", "backup cannot be written"),
+            (description, ".partial", None, None),
+            (description, ".out.saving", None, None),
+            (bitmap, ".partial", "", None),
+        ]
+        outside = self.wine.drive_c / (self._testMethodName + "_outside")
+        shutil.rmtree(outside, ignore_errors=True)
+        outside.mkdir()
+        for kind in ("link", "folder"):
+            for row, suffix, named, stop in cases:
+                if kind == "folder" and suffix == ".out.saving":
+                    continue
+                with self.subTest(kind=kind, name=row["text"] + suffix):
+                    folder, install = self.rip()
+                    path, installed = self.install_user_description(install, description)
+                    target = winerip.target_of(row, install)
+                    blocker = self.wine.linux_path(target + suffix)
+                    victim = outside / ("victim" + suffix)
+                    victim.write_bytes(b"the victim's bytes")
+                    if kind == "link":
+                        blocker.symlink_to(victim)
+                    else:
+                        blocker.mkdir()
+                    lines = [line + b"\r\n" for line in self.run_installer().split(b"\r\n")[:-1]]
+                    number = line_number(row)
+                    in_the_way = ("[%02d] %s error: a %s named %s is in the way.\r\n"
+                                  % (number + (0 if suffix.startswith(".tmp") or row is bitmap else 1),
+                                     target + named if named is not None else "", kind, row["text"] + suffix)).encode()
+                    if named is None:
+                        self.assertEqual(len(lines), 66)
+                        self.assertEqual(lines[number - 1], success(number, target + ".tmp", len(row["bytes"])))
+                        self.assertNotEqual(path.read_bytes(), installed, "the update went on")
+                    elif row is bitmap:
+                        self.assertEqual(len(lines), 66)
+                        self.assertEqual(lines[number - 1], in_the_way)
+                        self.assertFalse(self.wine.linux_path(target).exists())
+                    else:
+                        tmp_lines = [] if suffix.startswith(".tmp") else [success(number, target + ".tmp", len(row["bytes"]))]
+                        expected = tmp_lines + [in_the_way, update_error(number + len(tmp_lines) + 1, target, stop)]
+                        self.assertEqual(lines[number - 1:number - 1 + len(expected)], expected)
+                        self.assertEqual(len(lines), 65 + len(expected))
+                        self.assertEqual(path.read_bytes(), installed)
+                    self.assertEqual(victim.read_bytes(), b"the victim's bytes")
+                    self.assertTrue(blocker.is_symlink() if kind == "link" else blocker.is_dir())
+                    others = [p.name for p in path.parent.iterdir()
+                              if p.name.endswith((".partial", ".tmp", ".out", ".saving")) and p != blocker]
+                    self.assertEqual(others, [])
+
+    @staticmethod
+    def installation_mutex(install):
+        """The name of the mutex an installer holds while it works on the RIP at `install`: the
+        folder's path in upper case without its last backslash, hashed with 64-bit FNV-1a over its
+        UTF-16 units."""
+        folder = install.rstrip("\\").upper().encode("utf-16-le")
+        value = 0xcbf29ce484222325
+        for i in range(0, len(folder), 2):
+            value = ((value ^ int.from_bytes(folder[i:i + 2], "little")) * 0x100000001b3) % (1 << 64)
+        return "Global\\DuravixInstaller-%016x" % value
+
+    def test_an_installer_waits_while_another_works_on_the_rip(self):
+        # Another installer working on this RIP (holdfile holds its mutex): the installer waits,
+        # touching nothing, and runs in full once the other lets go. One working on another RIP
+        # does not hold it up.
+        folder, install = self.rip()
+        with self.held_open(self.installation_mutex("C:\\another RIP\\"), share="mutex"):
+            self.assertEqual(self.run_installer(), self.expected_full_run(install))
+        shutil.rmtree(folder / "Kelvora")
+        shutil.rmtree(folder / "Profiles")
+        self.wine.make_rip_folder(self._testMethodName)
+        with self.held_open(self.installation_mutex(install), share="mutex"):
+            installer = self.wine.start_installer(BIN_DIR)
+            time.sleep(5)
+            self.assertIsNone(installer.poll(), "the installer did not wait")
+            self.assertEqual([p for p in folder.rglob("*") if p.is_file()], [])
+        out = installer.communicate(timeout=600)[0]
+        self.assertEqual(out, self.expected_full_run(install))
+        self.assert_package_installed(install)
+
+    def test_two_installers_at_once_take_turns(self):
+        # Two installers started 0 to 1 s apart on one RIP (a double click): the second waits for
+        # the first, then finds the users' descriptions merged already and replaces nothing. Each
+        # run's lines are those of a full run, nothing is torn, and the backups keep the users'
+        # bytes. The last description is a user's large one (about 10 MB), whose update takes
+        # seconds: without the wait the two runs meet inside it.
+        users = [(row_named("Duravix v3.dsr"), 1), (row_named("Duravix v3 7k.dsr"), 6)]
+        package = installstate.Package(self.wine, BIN_DIR, SOURCE_DIR, PACKAGE)
+        for delay in (0, 0.3, 0.6, 1.0):
+            with self.subTest(delay=delay):
+                folder, install = self.rip()
+                installed = {}
+                for row, copies in users:
+                    path = self.wine.linux_path(winerip.target_of(row, install))
+                    path.write_bytes(winerip.user_installed_description(SOURCE_DIR / "resources" / row["file"], copies=copies))
+                    installed[row["text"]] = (path, path.read_bytes())
+                before = installstate.snapshot(folder)
+                # Whichever takes the RIP first finds the state before; the other finds the first
+                # one's result, where every description the first wrote is updated in turn.
+                middle = dict(before)
+                for key, target_row in package.targets(install):
+                    middle[key] = package.new_bytes(target_row, before.get(key))
+                expected = sorted(b"".join(package.expected_lines(install, state)) for state in (before, middle))
+                first = self.wine.start_installer(BIN_DIR)
+                time.sleep(delay)
+                second = self.wine.start_installer(BIN_DIR)
+                outputs = [process.communicate(timeout=600)[0] for process in (first, second)]
+                self.assertEqual(sorted(outputs), expected)
+                for row, _ in users:
+                    path, data = installed[row["text"]]
+                    self.assertEqual(path.read_bytes(), package.merge(row, data), row["text"])
+                    self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), data, row["text"])
+                after = installstate.snapshot(folder)
+                self.assertEqual(installstate.temporaries(after), [])
+                for key, target_row in package.targets(install):
+                    if target_row["text"] not in installed:
+                        self.assertIn(after.get(key), (target_row["bytes"], package.new_bytes(target_row, target_row["bytes"])), key)
 
 if __name__ == "__main__":
     unittest.main()

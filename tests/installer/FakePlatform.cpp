@@ -127,9 +127,15 @@ PathAttributes FakePlatform::QueryPath(const std::string& path) {
     attributes.kind = errno == ENOENT || errno == ENOTDIR ? PathKind::kMissing : PathKind::kUnknown;
     return attributes;
   }
-  attributes.kind = S_ISDIR(status.st_mode) ? PathKind::kFolder : PathKind::kFile;
+  attributes.kind = S_ISDIR(status.st_mode) ? PathKind::kFolder : S_ISLNK(status.st_mode) ? PathKind::kLink : PathKind::kFile;
   attributes.readOnly = (status.st_mode & S_IWUSR) == 0;
   return attributes;
+}
+
+std::unique_ptr<InstallationLock> FakePlatform::LockInstallation(const std::string& installFolder) {
+  lockedInstallations.push_back(installFolder);
+  if (installationBusy) return nullptr;
+  return std::make_unique<InstallationLock>();
 }
 
 bool FakePlatform::CreateFolder(const std::string& path) {
@@ -172,7 +178,8 @@ bool FakePlatform::Replace(const std::string& from, const std::string& to, std::
 bool FakePlatform::Remove(const std::string& path) {
   if (Locked(path)) return false;
   struct stat status;
-  if (::lstat(Local(path).c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+  // Only a plain file goes, as on Windows: a folder or link stays.
+  if (::lstat(Local(path).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
   return ::unlink(Local(path).c_str()) == 0;
 }
 

@@ -1,6 +1,7 @@
 // An in-memory platform for the installer's logic: registry, strings and resources in maps, files in
 // a real temporary folder. Windows paths ("C:\x\y" style, with backslashes) are taken as paths below
-// that folder with slashes. A file without write permission (mode 444) counts as read-only.
+// that folder with slashes. A file without write permission (mode 444) counts as read-only; a
+// symbolic link is a link.
 // Failures can be injected per path.
 #pragma once
 
@@ -33,6 +34,10 @@ class FakePlatform : public Platform {
   // Targets onto which moving a file fails.
   std::set<std::string> failingMoves;
   std::vector<std::string> lines;
+  // Another installer works on the installation for longer than the wait: the lock is not given.
+  bool installationBusy = false;
+  // The installation folders whose lock was asked for, in order.
+  std::vector<std::string> lockedInstallations;
 
   // Adds a REG_SZ value (and its key).
   void SetString(RegistryRoot root, const std::string& key, const std::string& name, const std::string& text);
@@ -48,6 +53,7 @@ class FakePlatform : public Platform {
   std::string StringResource(int id) override;
   ResourceLookup LoadPayload(int id, std::string_view& bytes) override;
   PathAttributes QueryPath(const std::string& path) override;
+  std::unique_ptr<InstallationLock> LockInstallation(const std::string& installFolder) override;
   bool CreateFolder(const std::string& path) override;
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& path, ReadSharing sharing) override;
   bool FindFirst(const std::string& pattern) override;

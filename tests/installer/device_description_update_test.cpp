@@ -262,7 +262,8 @@ TEST(UpdateDeviceDescription, StaleCopyHeldOpenByAnotherProgramIsNeverMerged) {
   WriteFile(u.temporary, testsupport::OtherPackageDocument());
   u.platform.lockedFiles.insert(u.target + ".tmp");
   EXPECT_TRUE(u.Run());
-  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre("[01] " + u.target + ".tmp error: file cannot opened.\r\n"));
+  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre("[01] " + u.target + ".tmp error: file cannot opened.\r\n",
+                                                       u.ErrorLine(2, kCopyNotWrittenText)));
   EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
   EXPECT_TRUE(SameBytes(ReadFile(u.temporary), testsupport::OtherPackageDocument()));
   EXPECT_FALSE(fs::exists(u.output));
@@ -322,7 +323,7 @@ TEST(UpdateDeviceDescription, EachFailureKeepsTheInstalledFileAndSaysSoOnce) {
       {"installed file read-only", [](Update& u) { test::SetReadOnly(u.local, true); },
        {"[01] %t error: file cannot opened.\r\n"}, false},
       {"copy cannot be written", [](Update& u) { u.platform.failingWrites.insert(u.target + ".tmp"); },
-       {"[01] error: %t.tmp file io failed.\r\n"}, false},
+       {"[01] error: %t.tmp file io failed.\r\n", std::string("[02] %t error: ") + kCopyNotWrittenText + "\r\n"}, false},
       {"merged save fails", [](Update& u) { u.platform.failingWrites.insert(u.target + ".out"); },
        {tmpLine, std::string("[02] %t error: ") + kMergedNotSavedText + "\r\n"}, false},
       {"stale output held open", [](Update& u) {
@@ -331,7 +332,8 @@ TEST(UpdateDeviceDescription, EachFailureKeepsTheInstalledFileAndSaysSoOnce) {
        },
        {tmpLine, std::string("[02] %t error: ") + kMergedNotSavedText + "\r\n"}, true},
       {"backup cannot be written", [](Update& u) { fs::create_directory(u.local.string() + ".bak"); },
-       {tmpLine, std::string("[02] %t error: ") + kBackupFailedText + "\r\n"}, false},
+       {tmpLine, "[02] %t.bak error: a folder named Duravix v3.dsr.bak is in the way.\r\n",
+        std::string("[03] %t error: ") + kBackupFailedText + "\r\n"}, false},
       {"disk full while backing up", [](Update& u) { u.platform.failingWrites.insert(u.target + ".bak"); },
        {tmpLine, std::string("[02] %t error: ") + kBackupFailedText + "\r\n"}, false},
       {"final move fails", [](Update& u) { u.platform.failingMoves.insert(u.target); },
@@ -355,6 +357,73 @@ TEST(UpdateDeviceDescription, EachFailureKeepsTheInstalledFileAndSaysSoOnce) {
     EXPECT_FALSE(fs::exists(u.local.string() + ".bak.partial"));
     EXPECT_FALSE(fs::exists(u.local.string() + ".partial"));
     EXPECT_EQ(u.platform.QueryPath(u.target).readOnly, std::string(c.name) == "installed file read-only");
+  }
+}
+
+}  // namespace
+}  // namespace installer
+
+namespace installer {
+namespace {
+
+// A link (to a victim file outside the RIP) or a folder at any name the update uses besides the
+// target: nothing outside changes, what is in the way stays, and a name the update needs is named
+// in a line before the line that stops the update.
+TEST(UpdateDeviceDescription, WhatStandsAtAScratchNameStaysAndIsNamed) {
+  struct Case {
+    const char* suffix;
+    std::vector<std::string> lines;  // "%t" stands for the target, "%k" for "a link" or "a folder"
+  };
+  const std::string tmp = "%tmp";
+  const Case cases[] = {
+      {".tmp", {"[01] %t.tmp error: %k named Duravix v3.dsr.tmp is in the way.\r\n",
+                std::string("[02] %t error: ") + kCopyNotWrittenText + "\r\n"}},
+      {".tmp.partial", {"[01] %t.tmp error: %k named Duravix v3.dsr.tmp.partial is in the way.\r\n",
+                        std::string("[02] %t error: ") + kCopyNotWrittenText + "\r\n"}},
+      {".out", {tmp, "[02] %t.out error: %k named Duravix v3.dsr.out is in the way.\r\n",
+                std::string("[03] %t error: ") + kMergedNotSavedText + "\r\n"}},
+      {".out.partial", {tmp, "[02] %t.out error: %k named Duravix v3.dsr.out.partial is in the way.\r\n",
+                        std::string("[03] %t error: ") + kMergedNotSavedText + "\r\n"}},
+      {".bak", {tmp, "[02] %t.bak error: %k named Duravix v3.dsr.bak is in the way.\r\n",
+                std::string("[03] %t error: ") + kBackupFailedText + "\r\n"}},
+      {".bak.partial", {tmp, "[02] %t.bak error: %k named Duravix v3.dsr.bak.partial is in the way.\r\n",
+                        std::string("[03] %t error: ") + kBackupFailedText + "\r\n"}},
+      // Leftover names this update only clears: it needs neither, so it goes on.
+      {".partial", {tmp}},
+      {".out.saving", {tmp}},
+  };
+  for (const bool link : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.suffix) + (link ? " link" : " folder"));
+      TempFolder outside;
+      const std::string victim = outside.Write("victim.txt", "the victim's bytes");
+      Update u;
+      const fs::path blocker = u.local.string() + c.suffix;
+      if (link) {
+        fs::create_symlink(victim, blocker);
+      } else {
+        fs::create_directory(blocker);
+      }
+      EXPECT_TRUE(u.Run());
+      std::vector<std::string> expected;
+      for (std::string line : c.lines) {
+        if (line == tmp) line = u.TemporaryLine();
+        for (size_t at = line.find("%t"); at != std::string::npos; at = line.find("%t")) line.replace(at, 2, u.target);
+        for (size_t at = line.find("%k"); at != std::string::npos; at = line.find("%k")) line.replace(at, 2, link ? "a link" : "a folder");
+        expected.push_back(line);
+      }
+      EXPECT_EQ(u.platform.lines, expected);
+      EXPECT_EQ(ReadFile(victim), "the victim's bytes");
+      EXPECT_EQ(link ? fs::is_symlink(blocker) : fs::is_directory(blocker), true) << "what was in the way is gone";
+      if (c.lines.size() > 1) {
+        EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
+      }
+      for (const char* scratch : {".tmp", ".out", ".partial", ".tmp.partial", ".out.partial", ".bak.partial"}) {
+        if (std::string(scratch) != c.suffix) {
+          EXPECT_FALSE(fs::exists(u.local.string() + scratch)) << scratch;
+        }
+      }
+    }
   }
 }
 

@@ -109,6 +109,9 @@ class FaultyPlatform : public Platform {
     if (plan_.Fails()) return {PathKind::kUnknown, false};
     return inner_.QueryPath(path);
   }
+  std::unique_ptr<InstallationLock> LockInstallation(const std::string& installFolder) override {
+    return inner_.LockInstallation(installFolder);
+  }
   bool CreateFolder(const std::string& path) override { return !plan_.Fails() && inner_.CreateFolder(path); }
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& path, ReadSharing sharing) override {
     return Wrap<FaultyReader>(plan_.Fails() ? nullptr : inner_.OpenForReading(path, sharing));

@@ -103,6 +103,50 @@ TEST(InstallerRun, NothingHappensWithoutTheRipRecord) {
   }
 }
 
+// The run takes the installation's lock before it touches a file; when another installer keeps it
+// past the wait, the run says so in one line and changes nothing.
+TEST(InstallerRun, AnotherInstallerWorkingTooLongStopsTheRunWithOneLine) {
+  Rip rip;
+  rip.Run();
+  EXPECT_THAT(rip.platform.lockedInstallations, ::testing::ElementsAre(rip.folder.WindowsPath()));
+
+  Rip busy;
+  busy.platform.installationBusy = true;
+  busy.Run();
+  EXPECT_THAT(busy.platform.lines, ::testing::ElementsAre("[01] " + busy.folder.WindowsPath() + "Kelvora\\Device\\ error: " +
+                                                          kInstallerBusyText + "\r\n"));
+  EXPECT_TRUE(fs::is_empty(busy.device));
+  EXPECT_TRUE(fs::is_empty(busy.folder.Path("Profiles")));
+}
+
+// A payload file's ".partial" taken by a link to a file outside the RIP, or by a folder: that file
+// alone is not written, its one line names what is in the way, which stays; the link's file is
+// untouched.
+TEST(InstallerRun, PayloadPartialThatIsNotAPlainFileIsNamedAndKept) {
+  const Row bitmap = payloadtest::ReadPayloadTable()[0];
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "link" : "folder");
+    TempFolder outside;
+    const std::string victim = outside.Write("victim.txt", "the victim's bytes");
+    Rip rip;
+    const fs::path partial = rip.Target(bitmap).string() + ".partial";
+    if (link) {
+      fs::create_symlink(victim, partial);
+    } else {
+      fs::create_directory(partial);
+    }
+    rip.Run();
+    ASSERT_EQ(rip.platform.lines.size(), 66u);
+    const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + bitmap.text;
+    EXPECT_EQ(rip.platform.lines[0], "[01] " + target + " error: " + (link ? "a link" : "a folder") + " named " + bitmap.text +
+                                         ".partial is in the way.\r\n");
+    EXPECT_NE(rip.platform.lines[1].find("successfly updated!"), std::string::npos);
+    EXPECT_FALSE(fs::exists(rip.Target(bitmap)));
+    EXPECT_EQ(ReadFile(victim), "the victim's bytes");
+    EXPECT_TRUE(link ? fs::is_symlink(partial) : fs::is_directory(partial));
+  }
+}
+
 TEST(InstallerRun, InstallPathWithoutBackslashStillWritesIntoTheFolder) {
   Rip rip;
   std::string path = rip.folder.WindowsPath();
@@ -278,7 +322,8 @@ TEST(InstallerRun, ShortDescriptionIsOverwrittenOnlyOnceItIsBackedUp) {
     const fs::path backup = rip.Target(row).string() + ".bak";
     if (!backupPossible) fs::create_directory(backup);
     rip.Run();
-    ASSERT_EQ(rip.platform.lines.size(), 66u);
+    // A folder at the backup's name is named in a line of its own.
+    ASSERT_EQ(rip.platform.lines.size(), backupPossible ? 66u : 67u);
     const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + row.text;
     if (backupPossible) {
       EXPECT_EQ(ReadFile(rip.Target(row)), test::PayloadBytes(row.binId));
@@ -286,7 +331,8 @@ TEST(InstallerRun, ShortDescriptionIsOverwrittenOnlyOnceItIsBackedUp) {
       EXPECT_TRUE(AllSucceeded(rip.platform.lines));
     } else {
       EXPECT_EQ(ReadFile(rip.Target(row)), "a short description");
-      EXPECT_EQ(rip.platform.lines[61], "[62] " + target + " error: backup cannot be written, left unchanged.\r\n");
+      EXPECT_EQ(rip.platform.lines[61], "[62] " + target + " error: a folder named " + row.text + ".bak is in the way.\r\n");
+      EXPECT_EQ(rip.platform.lines[62], "[63] " + target + " error: backup cannot be written, left unchanged.\r\n");
     }
   }
 }

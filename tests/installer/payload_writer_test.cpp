@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FakePlatform.h"
 #include "installer/PayloadWriter.h"
 #include "support/TempFolder.h"
@@ -64,8 +66,9 @@ TEST(WritePayloadFile, EachOutcomeReportsItsLineAndKeepsThePreviousFileUnlessWri
 }
 
 TEST(WritePayloadFile, LeftoverOfAKilledRunIsRemovedAndNeverWrittenThrough) {
-  // A leftover temporary file, or a link under its name, is removed; the new one is created
-  // exclusively, so the file a link points to stays untouched.
+  // A leftover temporary file is removed and the new one created exclusively. A link under its
+  // name was put there by someone else: it stays, the file it points to stays untouched, and the
+  // one line names it.
   for (const bool link : {false, true}) {
     SCOPED_TRACE(link ? "link" : "file");
     Fixture f;
@@ -77,9 +80,17 @@ TEST(WritePayloadFile, LeftoverOfAKilledRunIsRemovedAndNeverWrittenThrough) {
     } else {
       WriteFile(partial, "left by a killed run, longer than the new bytes");
     }
-    EXPECT_TRUE(f.writer.WritePayloadFile(f.target, 7));
-    EXPECT_EQ(ReadFile(FakePlatform::Local(f.target)), "seven bytes");
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(partial)));
+    EXPECT_EQ(f.writer.WritePayloadFile(f.target, 7), !link);
+    if (link) {
+      EXPECT_EQ(f.platform.lines,
+                std::vector<std::string>{"[01] " + f.target + " error: a link named " + partial.filename().string() +
+                                         " is in the way.\r\n"});
+      EXPECT_FALSE(std::filesystem::exists(FakePlatform::Local(f.target)));
+      EXPECT_TRUE(std::filesystem::is_symlink(partial));
+    } else {
+      EXPECT_EQ(ReadFile(FakePlatform::Local(f.target)), "seven bytes");
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(partial)));
+    }
     EXPECT_EQ(ReadFile(elsewhere), "not to be touched");
   }
 }
@@ -89,7 +100,7 @@ TEST(WritePayloadFile, BackupHoldsTheReplacedBytesAndItsFailureKeepsTheTarget) {
     const char* name;
     bool previous;        // a file is at the target before
     void (*damage)(Fixture&, const std::string& backup);
-    const char* line;     // %s stands for the target
+    const char* line;     // %s stands for the target; a "|" separates two lines
     const char* backupAfter;  // nullptr: no backup file
   };
   const Case cases[] = {
@@ -97,7 +108,8 @@ TEST(WritePayloadFile, BackupHoldsTheReplacedBytesAndItsFailureKeepsTheTarget) {
       {"nothing to back up", false, nullptr, "[01] %s ( 11 Bytes ) successfly updated!\r\n", nullptr},
       {"backup name is a folder", true,
        [](Fixture&, const std::string& backup) { std::filesystem::create_directory(FakePlatform::Local(backup)); },
-       "[01] %s error: backup cannot be written, left unchanged.\r\n", nullptr},
+       "[01] %s error: a folder named file.bin.bak is in the way.\r\n|[02] %s error: backup cannot be written, left unchanged.\r\n",
+       nullptr},
       {"backup is read-only", true,
        [](Fixture&, const std::string& backup) {
          WriteFile(FakePlatform::Local(backup), "older backup");
@@ -118,9 +130,16 @@ TEST(WritePayloadFile, BackupHoldsTheReplacedBytesAndItsFailureKeepsTheTarget) {
 
     EXPECT_EQ(f.writer.WritePayloadFile(f.target, 7, backup), replaced);
 
-    std::string expected = c.line;
-    expected.replace(expected.find("%s"), 2, f.target);
-    EXPECT_EQ(f.platform.lines, std::vector<std::string>{expected});
+    std::vector<std::string> expected;
+    const std::string lines = c.line;
+    for (size_t start = 0; start < lines.size();) {
+      const size_t end = std::min(lines.find('|', start), lines.size());
+      std::string line = lines.substr(start, end - start);
+      line.replace(line.find("%s"), 2, f.target);
+      expected.push_back(line);
+      start = end + 1;
+    }
+    EXPECT_EQ(f.platform.lines, expected);
     EXPECT_EQ(ReadFile(FakePlatform::Local(f.target)), replaced ? "seven bytes" : "previous");
     const std::filesystem::path local = FakePlatform::Local(backup);
     if (c.backupAfter) {

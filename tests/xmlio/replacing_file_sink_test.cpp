@@ -26,6 +26,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using deviceseries::DeviceSeriesModel;
 using testsupport::FileExists;
 using testsupport::ReadFile;
@@ -239,14 +240,46 @@ TEST(ReplacingFileSink, TargetThatBecomesALinkMeanwhileIsNotReplaced) {
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"out.dsr", "pointed"}));
 }
 
-// A fixed temporary name (a caller that must find what a run cut short left behind): whatever is
-// left under it is removed first, a link without following it; a read-only target can be refused.
+// A fixed temporary name (a caller that must find what a run cut short left behind): a plain file
+// left under it is removed first; anything else there (a link, a folder, a pipe) is left as it is,
+// nothing is written through it and the error names it; a read-only target can be refused.
 TEST(ReplacingFileSink, FixedTemporaryNameRemovesALeftoverFirst) {
   TempFolder folder;
   const std::string target = folder.Write("out.dsr", kOld);
   folder.Write("victim", "victim's bytes");
   const std::string fixed = folder.Path("out.dsr.partial");
-  ASSERT_EQ(::symlink(folder.Path("victim").c_str(), fixed.c_str()), 0);
+  struct Blocker {
+    const char* name;
+    std::function<bool(const std::string&)> plant;
+    const char* reason;
+  };
+  const Blocker blockers[] = {
+      {"link to a file", [&](const std::string& p) { return ::symlink(folder.Path("victim").c_str(), p.c_str()) == 0; },
+       "it is a symbolic link"},
+      {"link to nothing", [&](const std::string& p) { return ::symlink(folder.Path("nothing").c_str(), p.c_str()) == 0; },
+       "it is a symbolic link"},
+      {"folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0755) == 0; }, "it is a folder"},
+      {"pipe", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; }, "it is a pipe"},
+  };
+  for (const Blocker& blocker : blockers) {
+    SCOPED_TRACE(blocker.name);
+    ASSERT_TRUE(blocker.plant(fixed));
+    try {
+      ReplacingFileSink sink(xmlio::SystemFileSystem(), target, {fixed, true, {}});
+      ADD_FAILURE() << "a temporary was made past what is in the way";
+    } catch (const SaveError& error) {
+      EXPECT_EQ(error.step(), SaveError::Step::kCreate);
+      EXPECT_NE(std::string(error.what()).find(fixed + " is in the way (" + blocker.reason), std::string::npos) << error.what();
+    }
+    struct stat status;
+    EXPECT_EQ(::lstat(fixed.c_str(), &status), 0) << "what was in the way is gone";
+    EXPECT_EQ(ReadFile(target), kOld);
+    EXPECT_EQ(ReadFile(folder.Path("victim")), "victim's bytes");
+    EXPECT_FALSE(FileExists(folder.Path("nothing")));
+    fs::remove(fixed);
+  }
+
+  folder.Write("out.dsr.partial", "cut short");
   {
     ReplacingFileSink sink(xmlio::SystemFileSystem(), target, {fixed, true, {}});
     EXPECT_EQ(sink.TemporaryPath(), fixed);
