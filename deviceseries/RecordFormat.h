@@ -81,7 +81,8 @@ struct EscapedText {
 // An unsigned member narrower than 32 bits: the integer read keeps its low bits (300 gives 44 in
 // eight bits, -1 gives 255).
 template <class T> struct LowBits {
-  static constexpr Shape kShape{ValueKind::kInteger};
+  static constexpr Shape kShape{ValueKind::kInteger, ValueKind::kText, nullptr, nullptr, false, 0, ListRead::kAppend, nullptr, false,
+                                static_cast<uint8_t>(8 * sizeof(T))};
   static void Read(pugi::xml_node node, T& value) { value = static_cast<T>(static_cast<uint32_t>(xmlio::ReadInteger(node))); }
   static void Write(XmlWriter& writer, const char* name, T value) { xmlio::WriteInteger(writer, name, value); }
 };

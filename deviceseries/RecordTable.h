@@ -91,6 +91,9 @@ struct Shape {
   const char* entryAttribute = nullptr;
   // Reals (the value, or the entries of an array or list) held in 32 bits.
   bool singlePrecision = false;
+  // Integers kept in fewer bits than they are read with: the width kept (8 for a colour component,
+  // which reads 300 as 44); 32 when the whole integer is kept.
+  uint8_t bits = 32;
 };
 
 // One field of a record table.

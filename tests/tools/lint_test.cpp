@@ -80,20 +80,20 @@ TEST(Lint, CleanDocumentsGiveNoFinding) {
 TEST(Lint, ElementsOutOfTheirPlaceUnknownOrRepeated) {
   ExpectFindings({
       {"a positional field left out", WithMedium(Edited(kMedium, "<nDryTime>0</nDryTime>", "")), LintSeverity::kError,
-       "expected nDryTime as child 6 of MediaInfo, found nVacuumPower"},
+       "missing nDryTime (child 6 of medium \"Glossy Vinyl\"): nVacuumPower and every later child are read one place early"},
       {"a misspelt positional field", WithMedium(Edited(kMedium, "<nDryTime>0</nDryTime>", "<nDryTme>0</nDryTme>")),
-       LintSeverity::kError, "expected nDryTime as child 6 of MediaInfo, found nDryTme"},
+       LintSeverity::kError, "expected nDryTime as child 6 of medium \"Glossy Vinyl\", found nDryTme"},
       {"a required field missing",
        WithMedium("<MediaInfo><strMediaName><English>Short</English></strMediaName><strBaseMediaName/></MediaInfo>"),
-       LintSeverity::kError, "missing aPermissionSetList as child 3 of MediaInfo"},
+       LintSeverity::kError, "missing aPermissionSetList (child 3 of medium \"Short\", which has 2 children); the document does not read"},
       {"a misspelt named field",
        WithMedium(Edited(kMedium, "</MediaInfo>", "<bCutingMedia>false</bCutingMedia></MediaInfo>")), LintSeverity::kError,
-       "unknown element bCutingMedia in MediaInfo"},
+       "unknown element bCutingMedia in medium \"Glossy Vinyl\""},
       {"a named field given twice",
        WithMedium(Edited(kMedium, "</MediaInfo>", "<bVisibleMedia>false</bVisibleMedia></MediaInfo>")), LintSeverity::kError,
-       "bVisibleMedia given twice in MediaInfo"},
+       "bVisibleMedia given twice in medium \"Glossy Vinyl\""},
       {"a list entry misnamed", WithMedium(Edited(Edited(kMedium, "<MediaInfo>", "<MediaInf>"), "</MediaInfo>", "</MediaInf>")),
-       LintSeverity::kError, "expected MediaInfo as child 1 of aMediaInfoList, found MediaInf"},
+       LintSeverity::kError, "expected MediaInfo as entry 1 of aMediaInfoList in DeviceSeries, found MediaInf"},
       {"an unknown language", WithMedium(Edited(Edited(kMedium, "<English>", "<Engl>"), "</English>", "</Engl>")), LintSeverity::kError,
        "Engl is no language"},
   });
@@ -118,7 +118,7 @@ TEST(Lint, ValuesThatAreNotWhollyTheirKind) {
        "\"True\" is neither true nor false (read as false)"},
       {"a numeric boolean", field("bVisibleMedia", "true", "1"), LintSeverity::kError, "neither true nor false"},
       {"a word in a list of reals", WithMedium(testsupport::MediumElement("Glossy Vinyl", true, {}, "<value>x</value>")),
-       LintSeverity::kError, "value in aflFeedCalibration: \"x\" is not a number"},
+       LintSeverity::kError, "value (entry 1) in aflFeedCalibration of medium \"Glossy Vinyl\": \"x\" is not a number"},
   });
   // The bounds themselves and the ordinary forms are values.
   const testsupport::TempFolder folder;
@@ -130,7 +130,7 @@ TEST(Lint, ValuesThatAreNotWhollyTheirKind) {
   }
 }
 
-// A model whose every reference matches a record: ink 1, ink configuration 0, resolution 0, mode 0,
+// A model whose every reference matches a record (ink slots empty): ink 1, ink configuration 0, resolution 0, mode 0,
 // separation 0 (input channel: ink 1), V control point 0, pattern 0, and one medium with permission
 // set 1 and a quality level naming it.
 deviceseries::DeviceSeriesModel ReferencedModel() {
@@ -138,9 +138,14 @@ deviceseries::DeviceSeriesModel ReferencedModel() {
   deviceseries::InkInfo ink;
   ink.nInkIndex = 1;
   model.aInkInfoList.Append(ink);
-  model.aInkConfigInfoList.Append(deviceseries::InkConfigInfo{});
+  // Ink slots left empty, as the delivered descriptions mark them.
+  deviceseries::InkConfigInfo config;
+  config.nInkIndexList.fill(-1);
+  model.aInkConfigInfoList.Append(config);
   model.aResolutionInfoList.Append(deviceseries::ResolutionInfo{});
-  model.aModeInfoList.Append(deviceseries::ModeInfo{});
+  deviceseries::ModeInfo mode;
+  mode.nInkIndexList.fill(-1);
+  model.aModeInfoList.Append(mode);
   deviceseries::SeparationInfo separation;
   separation.anInputChannelInkIndexList.Append(1);
   model.aSeparationInfoList.Append(separation);
@@ -179,24 +184,24 @@ TEST(Lint, ReferencesThatMatchNoRecord) {
   EXPECT_EQ(Show(LintText(folder, Written([](deviceseries::DeviceSeriesModel&) {}))), "");
   ExpectFindings({
       {"separation", Written([](auto& m) { FirstSet(m).nSeparationIndex = 4; }), LintSeverity::kError,
-       "nSeparationIndex 4 matches no SeparationInfo"},
+       "PermissionSet nPermissionIndex=1 of medium \"Glossy Vinyl\": nSeparationIndex is 4, which matches no SeparationInfo"},
       {"resolution", Written([](auto& m) { FirstSet(m).nResolutionIndex = 5; }), LintSeverity::kError,
-       "nResolutionIndex 5 matches no ResolutionInfo"},
-      {"mode", Written([](auto& m) { FirstSet(m).nModeIndex = 6; }), LintSeverity::kError, "nModeIndex 6 matches no ModeInfo"},
+       "nResolutionIndex is 5, which matches no ResolutionInfo"},
+      {"mode", Written([](auto& m) { FirstSet(m).nModeIndex = 6; }), LintSeverity::kError, "nModeIndex is 6, which matches no ModeInfo"},
       {"ink configuration", Written([](auto& m) { FirstSet(m).anInkConfigIndexList.Append(7); }), LintSeverity::kError,
-       "anInkConfigIndexList 7 matches no InkConfigInfo"},
+       "anInkConfigIndexList entry 2 is 7, which matches no InkConfigInfo"},
       {"V control point", Written([](auto& m) { FirstSet(m).anVControlIndexList[0] = 8; }), LintSeverity::kError,
-       "anVControlIndexList 8 matches no VControlPoint"},
+       "anVControlIndexList entry 1 is 8, which matches no VControlPoint"},
       {"pattern", Written([](auto& m) { FirstSet(m).anFMPatternIndexList[0] = 9; }), LintSeverity::kError,
-       "anFMPatternIndexList 9 matches no PatternInfo"},
+       "anFMPatternIndexList entry 1 is 9, which matches no PatternInfo"},
       {"quality level", Written([](auto& m) { m.aMediaInfoList[0].aQualityInfoList[0].anPermissionIndexList.Append(2); }),
-       LintSeverity::kError, "QualityInfo 0 of medium 0 \"Glossy Vinyl\": anPermissionIndexList 2 matches no PermissionSet"},
+       LintSeverity::kError, "QualityInfo nQualityLevel=0 of medium \"Glossy Vinyl\": anPermissionIndexList entry 2 is 2, which matches no PermissionSet nPermissionIndex of medium \"Glossy Vinyl\""},
       {"separation's ink", Written([](auto& m) { m.aSeparationInfoList[0].anInputChannelInkIndexList.Append(3); }),
-       LintSeverity::kError, "SeparationInfo 0: anInputChannelInkIndexList 3 matches no InkInfo"},
+       LintSeverity::kError, "SeparationInfo nSeparationIndex=0: anInputChannelInkIndexList entry 2 is 3, which matches no InkInfo"},
       {"two inks of one index", Written([](auto& m) { m.aInkInfoList.Append(m.aInkInfoList[0]); }), LintSeverity::kError,
-       "InkInfo 1 in aInkInfoList: nInkIndex 1 is also the index of InkInfo 0; this record is never found"},
+       "InkInfo 2 of aInkInfoList: nInkIndex 1 is also the index of InkInfo 1; this record is never found, and 1 reference to 1 now matches two records"},
       {"two permission sets of one index", Written([](auto& m) { m.aMediaInfoList[0].aPermissionSetList.Append(FirstSet(m)); }),
-       LintSeverity::kError, "PermissionSet 1 in aPermissionSetList: nPermissionIndex 1 is also the index of PermissionSet 0"},
+       LintSeverity::kError, "PermissionSet 2 of aPermissionSetList of medium \"Glossy Vinyl\": nPermissionIndex 1 is also the index of PermissionSet 1"},
   });
 }
 
@@ -204,9 +209,9 @@ TEST(Lint, CalibrationTheUpdateTrimsAndMediaOfOneName) {
   ExpectFindings({
       {"calibration beyond the input channels",
        Written([](auto& m) { FirstSet(m).aCalibrationInfoList.Append(deviceseries::CalibrationInfo{}); }), LintSeverity::kWarning,
-       "2 CalibrationInfo entries, but SeparationInfo 0 has 1 input channels; the next update removes 1"},
+       "2 CalibrationInfo entries, but SeparationInfo nSeparationIndex=0 has 1 input channel; the next update removes 1"},
       {"two media of one English name", Written([](auto& m) { m.aMediaInfoList.Append(m.aMediaInfoList[0]); }),
-       LintSeverity::kError, "MediaInfo 1: English name \"Glossy Vinyl\" is also the name of medium 0"},
+       LintSeverity::kError, "MediaInfo 2: English name \"Glossy Vinyl\" is also the name of MediaInfo 1"},
   });
 }
 
@@ -217,7 +222,7 @@ TEST(Lint, ProfilesArePlacedAtTheirPermissionSet) {
   std::filesystem::create_directories(profiles);
   const std::vector<LintFinding> findings = dsrtool::LintFile(path, &profiles);
   ASSERT_FALSE(findings.empty());
-  EXPECT_NE(findings[0].message.find("medium 0, PermissionSet 0: "), std::string::npos) << Show(findings);
+  EXPECT_NE(findings[0].message.find("PermissionSet nPermissionIndex=1 of medium \"Glossy Vinyl\": "), std::string::npos) << Show(findings);
   EXPECT_GT(findings[0].line, 1u);
 }
 
@@ -257,11 +262,11 @@ TEST(Lint, CommandLine) {
   const dsrtooltest::Outcome text = dsrtooltest::Dsrtool(folder, {"lint", good, bad});
   EXPECT_EQ(text.exitCode, 1);
   EXPECT_EQ(text.out.rfind(bad + ":1:", 0), 0u) << text.out;
-  EXPECT_NE(text.out.find(": error: nDryTime in MediaInfo: \"three\" is not a whole number (read as 0)\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find(": error: nDryTime in medium \"Glossy Vinyl\": \"three\" is not a whole number (read as 0) [not-a-number]\n"), std::string::npos) << text.out;
   const dsrtooltest::Outcome json = dsrtooltest::Dsrtool(folder, {"lint", "--json", bad});
   EXPECT_EQ(json.exitCode, 1);
   EXPECT_EQ(json.out.rfind("[\n{\"file\": \"" + bad + "\", \"line\": 1, \"column\": ", 0), 0u) << json.out;
-  EXPECT_NE(json.out.find("\"severity\": \"error\", \"message\": \"nDryTime in MediaInfo: \\\"three\\\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"severity\": \"error\", \"rule\": \"not-a-number\", \"message\": \"nDryTime in medium \\\"Glossy Vinyl\\\": \\\"three\\\""), std::string::npos) << json.out;
   EXPECT_EQ(dsrtooltest::Dsrtool(folder, {"lint", "--json", good}).out, "[]\n");
   EXPECT_EQ(dsrtooltest::Dsrtool(folder, {"lint"}).exitCode, 2);
 }
