@@ -2,6 +2,7 @@
 // accepts, and the delivered descriptions, which must lint without an error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -232,6 +233,189 @@ TEST(Lint, ADocumentTheReaderRefusesIsAnErrorInPlace) {
   ASSERT_EQ(findings.size(), 1u) << Show(findings);
   EXPECT_EQ(findings[0].severity, LintSeverity::kError);
   EXPECT_EQ(findings[0].line, 2u);
+}
+
+// The rule of every finding a case expects is the one it names, with that rule's severity.
+struct RuleCase {
+  const char* what;
+  std::string document;
+  const char* rule;
+  std::string message;  // a part of the finding's message
+};
+
+void ExpectRules(const std::vector<RuleCase>& cases) {
+  const testsupport::TempFolder folder;
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const dsrtool::LintRule* rule = dsrtool::FindLintRule(c.rule);
+    ASSERT_NE(rule, nullptr) << c.rule;
+    const std::vector<LintFinding> findings = LintText(folder, c.document);
+    bool found = false;
+    for (const LintFinding& finding : findings) {
+      if (finding.message.find(c.message) == std::string::npos) continue;
+      found = true;
+      EXPECT_EQ(finding.rule, c.rule) << finding.message;
+      EXPECT_EQ(finding.severity, rule->severity) << finding.message;
+      EXPECT_GT(finding.line, 0u) << finding.message;
+    }
+    EXPECT_TRUE(found) << "no finding holding \"" << c.message << "\" among:\n" << Show(findings);
+  }
+}
+
+deviceseries::SeparationTable TableOfType(int32_t eType) {
+  deviceseries::SeparationTable table;
+  table.eType = eType;
+  return table;
+}
+
+TEST(Lint, EveryKindOfReferenceIsResolved) {
+  ExpectRules({
+      {"a separation table's ink",
+       Written([](auto& m) {
+         deviceseries::SeparationTable table;
+         table.nInkIndex = 0;
+         m.aSeparationInfoList[0].aSeparationTableList.Append(table);
+       }),
+       "dangling-reference", "SeparationTable 1 of SeparationInfo nSeparationIndex=0: nInkIndex is 0, which matches no InkInfo"},
+      {"an ink configuration's slot", Written([](auto& m) { m.aInkConfigInfoList[0].nInkIndexList[3] = 9; }), "dangling-reference",
+       "InkConfigInfo nInkConfigIndex=0: nInkIndexList entry 4 is 9, which matches no InkInfo"},
+      {"a mode's slot", Written([](auto& m) { m.aModeInfoList[0].nInkIndexList[0] = 2; }), "dangling-reference",
+       "ModeInfo nModeIndex=0: nInkIndexList entry 1 is 2"},
+      {"a mode's ink volume",
+       Written([](auto& m) {
+         m.aInkVolumeInfoList.Append(deviceseries::InkVolumeInfo{});
+         m.aModeInfoList[0].nInkVolumeIndex = 2;
+       }),
+       "dangling-reference", "ModeInfo nModeIndex=0: nInkVolumeIndex is 2, which matches no InkVolumeInfo"},
+      {"a model's default ink",
+       Written([](auto& m) {
+         deviceseries::ModelInfo model;
+         model.nDefaultInkIndex.fill(-1);
+         model.nDefaultInkIndex[5] = 4;
+         m.aModelInfoList.Append(model);
+       }),
+       "dangling-reference", "ModelInfo 1: nDefaultInkIndex entry 6 is 4, which matches no InkInfo"},
+      {"a separation's print chart",
+       Written([](auto& m) {
+         m.aPrintChartFileInfoSetList.Append(deviceseries::PrintChartFileInfoSet{});
+         m.aSeparationInfoList[0].nPrintChartFileInfoIndex = 3;
+       }),
+       "dangling-reference", "nPrintChartFileInfoIndex is 3, which matches no PrintChartFileInfoSet"},
+      {"a medium's default level", Written([](auto& m) { m.aMediaInfoList[0].nDefaultLevel = 2; }), "dangling-reference",
+       "medium \"Glossy Vinyl\": nDefaultLevel is 2, which matches no QualityInfo nQualityLevel"},
+  });
+  // -1 in an ink slot or as the ink volume is no reference; a list the document lacks (an older
+  // document) is not resolved against.
+  const testsupport::TempFolder folder;
+  EXPECT_EQ(Show(LintText(folder, Written([](auto& m) {
+              m.aModeInfoList[0].nInkVolumeIndex = -1;
+              m.aSeparationInfoList[0].nPrintChartFileInfoIndex = 5;
+            }))),
+            "");
+}
+
+TEST(Lint, ValuesTheReaderOrTheNextSaveChanges) {
+  const auto lamps = [](auto& m) { m.aModeInfoList[0].aUVLampPowerList[1].nForwardPower = 80; };
+  ExpectRules({
+      {"a colour component beyond 8 bits", Edited(Written([](auto&) {}), "<R>0</R>", "<R>300</R>"), "truncated-value",
+       "R in lightColor of InkInfo nInkIndex=1: 300 does not fit in 8 bits; it reads as 44"},
+      {"a lamp position other than 0 or 1", Edited(Written(lamps), "position=\"1\"", "position=\"2\""), "ignored-lamp-power",
+       "position \"2\" is neither 0 nor 1; the reader ignores the entry"},
+      {"a lamp power beyond 100", Edited(Written(lamps), "<nForwardPower>80</nForwardPower>", "<nForwardPower>120</nForwardPower>"),
+       "ignored-lamp-power", "nForwardPower in UVLampPower 2 of ModeInfo nModeIndex=0: 120 is beyond 0 to 100; the reader takes 100"},
+      {"an output table of eType 3",
+       Edited(Written([](auto& m) { m.aSeparationInfoList[0].aSeparationTableList.Append(TableOfType(3)); }), "<usOutputTable/>",
+              "<usOutputTable>AAAA</usOutputTable>"),
+       "dropped-output-table", "eType is 3, not 1: it is not read, and the next save writes it empty"},
+      {"an output table of eType 1 cut short",
+       Edited(Written([](auto& m) { m.aSeparationInfoList[0].aSeparationTableList.Append(TableOfType(1)); }), "AAAA=<", "=<"),
+       "output-table-encoding", "680 characters, not the 684-character Base64 of 256 16-bit samples"},
+      {"more feed calibration than models",
+       Edited(Written([](auto&) {}), "<aflFeedCalibration/>", "<aflFeedCalibration><value>1.000</value></aflFeedCalibration>"),
+       "surplus-feed-calibration", "aflFeedCalibration holds 1 value but the document has 0 ModelInfo records; the next save drops 1"},
+      {"screen angles of another count",
+       Written([](auto& m) {
+         FirstSet(m).eScreen = 8;
+         FirstSet(m).screenOption.flDegrees.Append(15.0f);
+         FirstSet(m).screenOption.flDegrees.Append(45.0f);
+       }),
+       "replaced-screen-angles", "flDegrees holds 2 angles but SeparationInfo nSeparationIndex=0 has 1 input channel"},
+      {"a screen option the next save drops",
+       Edited(Written([](auto& m) { FirstSet(m).eScreen = 8; }), "<eScreen>8</eScreen>", "<eScreen>65569</eScreen>"),
+       "dropped-screen-option", "screenOption is read, but eScreen is 65569, not 8, so the next save does not write it again"},
+  });
+  // The written forms are clean: a lamp list of both positions, an eType 1 table, a screen option
+  // whose angles fit.
+  const testsupport::TempFolder folder;
+  EXPECT_EQ(Show(LintText(folder, Written([&lamps](auto& m) {
+              lamps(m);
+              m.aSeparationInfoList[0].aSeparationTableList.Append(TableOfType(1));
+              FirstSet(m).eScreen = 8;
+              FirstSet(m).screenOption.flDegrees.Append(15.0f);
+            }))),
+            "");
+}
+
+TEST(Lint, TextTheTreeDoesNotShow) {
+  const std::string latin1 = Edited(WithMedium(testsupport::MediumElement("Caf\xC3\xA9 Vinyl", true)), "encoding=\"UTF-8\"",
+                                    "encoding=\"ISO-8859-1\"");
+  ExpectRules({
+      {"UTF-8 bytes declared ISO-8859-1", latin1, "encoding-mismatch",
+       "the document declares ISO-8859-1 but its bytes are UTF-8: \"Caf\xC3\xA9 Vinyl\" reads as \"Caf\xC3\x83\xC2\xA9 Vinyl\""},
+      {"a comment among positional children", WithMedium(Edited(kMedium, "<nDryTime>", "<!-- dry --><nDryTime>")),
+       "comment-among-positional", "a comment among the children of MediaInfo read by position, before child 6 (nDryTime)"},
+      {"a processing instruction among an array's entries",
+       Edited(Written([](auto&) {}), "<value0>-1</value0>", "<?note?><value0>-1</value0>"), "comment-among-positional",
+       "a processing instruction among the entries of nInkIndexList"},
+  });
+  // Comments where names are matched, and plain Latin-1 bytes declared as such, are fine.
+  const testsupport::TempFolder folder;
+  EXPECT_EQ(Show(LintText(folder, WithMedium(Edited(kMedium, "<bVisibleMedia>", "<!-- shown --><bVisibleMedia>")))), "");
+  EXPECT_EQ(Show(LintText(folder, Edited(WithMedium(testsupport::MediumElement("Caf\xE9", true)), "encoding=\"UTF-8\"",
+                                         "encoding=\"ISO-8859-1\""))),
+            "");
+}
+
+// Each mistake gives one finding, at the element at fault, naming what is missing.
+TEST(Lint, OneFindingAtTheFault) {
+  const testsupport::TempFolder folder;
+  const auto only = [&folder](const std::string& document) {
+    const std::vector<LintFinding> findings = LintText(folder, document);
+    EXPECT_EQ(findings.size(), 1u) << Show(findings);
+    return findings.empty() ? LintFinding{} : findings[0];
+  };
+  // A slot left out of an index array: the slot is named, and the read failing is folded in.
+  const LintFinding slot = only(Edited(Written([](auto&) {}), "<value11>-1</value11>", ""));
+  EXPECT_NE(slot.message.find("missing value11 (entry 12 of nInkIndexList in ModeInfo nModeIndex=0)"), std::string::npos)
+      << slot.message;
+  EXPECT_NE(slot.message.find("the document does not read"), std::string::npos) << slot.message;
+  // A command left out: the one missing is named, not the last.
+  const LintFinding command =
+      only(testsupport::DsrDocument(testsupport::RequiredChildren({}, testsupport::kEightEmptyLists, testsupport::CommandSetElement({}, 8))));
+  EXPECT_EQ(command.rule, "missing-child");
+  EXPECT_NE(command.message.find("missing strCancel"), std::string::npos) << command.message;
+  // A surplus CalibrationInfo: placed at the entry the update removes, not at its list.
+  const std::string twoCalibrations = Written([](auto& m) { FirstSet(m).aCalibrationInfoList.Append(deviceseries::CalibrationInfo{}); });
+  const LintFinding surplus = only(twoCalibrations);
+  const size_t second = twoCalibrations.find("<CalibrationInfo>", twoCalibrations.find("<CalibrationInfo>") + 1);
+  EXPECT_EQ(surplus.line, static_cast<unsigned long>(std::count(twoCalibrations.begin(), twoCalibrations.begin() + second, '\n') + 1));
+  // A duplicated index: one error, the references it takes folded in.
+  const LintFinding duplicate = only(Written([](auto& m) { m.aSeparationInfoList.Append(m.aSeparationInfoList[0]); }));
+  EXPECT_EQ(duplicate.rule, "duplicate-index");
+  EXPECT_NE(duplicate.message.find("and 1 reference to 0 now matches two records"), std::string::npos) << duplicate.message;
+  // One missing record that many references name: one error, the others folded in.
+  const LintFinding missing = only(Written([](auto& m) {
+    for (int i = 0; i < 5; ++i) m.aSeparationInfoList[0].anInputChannelInkIndexList.Append(7);
+  }));
+  EXPECT_NE(missing.message.find("anInputChannelInkIndexList entry 2 is 7, which matches no InkInfo nInkIndex (nor 4 other references to 7 further on)"),
+            std::string::npos)
+      << missing.message;
+  // The reader's own error, where the walk has nothing to say, in the format's words.
+  const LintFinding escape = only(
+      testsupport::DsrDocument(testsupport::RequiredChildren({}, testsupport::kEightEmptyLists, testsupport::CommandSetElement({"\\x1BE", "\\q"}))));
+  EXPECT_EQ(escape.rule, "unreadable");
+  EXPECT_EQ(escape.message.find("decodeEscapedString"), std::string::npos) << escape.message;
+  EXPECT_NE(escape.message.find("escaped text holds a backslash not followed by x"), std::string::npos) << escape.message;
 }
 
 // Every delivered description lints without an error, also with its profiles.

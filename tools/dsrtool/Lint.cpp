@@ -730,7 +730,7 @@ class ModelChecks {
     volumes.checked = model_.aInkVolumeInfoList.GetSize() > 0;
     charts.checked = model_.aPrintChartFileInfoSetList.GetSize() > 0;
 
-    // Ink slots hold -1 where a slot is empty, and a mode without ink volumes -1.
+    // Ink slots hold -1 where a slot is empty, and a mode without ink volumes -1: no reference.
     const Field* modelField = FieldOf<&M::aModelInfoList>(rootTable);
     for (int32_t i = 0; i < model_.aModelInfoList.GetSize(); ++i) {
       const ds::ModelInfo& record = model_.aModelInfoList[i];
@@ -767,6 +767,8 @@ class ModelChecks {
                 owner);
       for (int32_t t = 0; t < separation.aSeparationTableList.GetSize(); ++t) {
         const pugi::xml_node tableNode = EntryNode(walker_, node, tableField, t);
+        // A table without an ink of its own holds -1.
+        if (separation.aSeparationTableList[t].nInkIndex == -1) continue;
         Reference(inks, separation.aSeparationTableList[t].nInkIndex, ChildOr(tableNode, "nInkIndex"), "nInkIndex", -1,
                   [&owner, t] { return "SeparationTable " + std::to_string(t + 1) + " of " + owner(); });
       }
