@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <functional>
 #include <string>
 #include <vector>
@@ -410,12 +412,20 @@ TEST(Lint, OneFindingAtTheFault) {
   EXPECT_NE(missing.message.find("anInputChannelInkIndexList entry 2 is 7, which matches no InkInfo nInkIndex (nor 4 other references to 7 further on)"),
             std::string::npos)
       << missing.message;
-  // The reader's own error, where the walk has nothing to say, in the format's words.
+  // A bad escape: found by the walk, at its element, once.
   const LintFinding escape = only(
       testsupport::DsrDocument(testsupport::RequiredChildren({}, testsupport::kEightEmptyLists, testsupport::CommandSetElement({"\\x1BE", "\\q"}))));
-  EXPECT_EQ(escape.rule, "unreadable");
-  EXPECT_EQ(escape.message.find("decodeEscapedString"), std::string::npos) << escape.message;
-  EXPECT_NE(escape.message.find("escaped text holds a backslash not followed by x"), std::string::npos) << escape.message;
+  EXPECT_EQ(escape.rule, "bad-escape");
+  EXPECT_NE(escape.message.find("strPrintHeader in commandSet: \"\\q\" at character 1 is no escape"), std::string::npos) << escape.message;
+  // The reader's own error, where the walk has nothing to say, in the format's words.
+  for (const testsupport::BadDocument& bad : testsupport::BadDocuments()) {
+    SCOPED_TRACE(bad.what);
+    for (const LintFinding& finding : LintText(folder, bad.contents)) {
+      for (const char* ours : {"XMLIO", "DeviceSeriesIO", "decodeEscapedString"}) {
+        EXPECT_EQ(finding.message.find(ours), std::string::npos) << finding.message;
+      }
+    }
+  }
 }
 
 // Every delivered description lints without an error, also with its profiles.
@@ -433,6 +443,180 @@ TEST(Lint, DeliveredDescriptionsHaveNoError) {
     }
   }
   EXPECT_GT(documents, 0);
+}
+
+// One authoring mistake injected into a delivered description: the edit returns the offset where
+// it made it, the rule must report it within three lines of there.
+struct Injection {
+  const char* what;
+  std::function<size_t(std::string&)> edit;
+  const char* rule;
+};
+
+// Where the `occurrence`th (from 1) `anchor` starts.
+size_t After(const std::string& text, const char* anchor, int occurrence) {
+  size_t at = 0;
+  for (int i = 0; i < occurrence; ++i) {
+    at = text.find(anchor, i == 0 ? 0 : at + 1);
+    if (at == std::string::npos) throw std::runtime_error(std::string("no ") + anchor);
+  }
+  return at;
+}
+
+// The text of the first `element` after the anchor becomes `value`.
+std::function<size_t(std::string&)> SetText(const char* anchor, int occurrence, const char* element, std::string value) {
+  return [=](std::string& text) {
+    const std::string open = "<" + std::string(element) + ">";
+    const size_t start = text.find(open, After(text, anchor, occurrence)) + open.size();
+    text.replace(start, text.find("</" + std::string(element) + ">", start) - start, value);
+    return start;
+  };
+}
+
+// The first `from` after the anchor becomes `to`.
+std::function<size_t(std::string&)> Replace(const char* anchor, int occurrence, std::string from, std::string to) {
+  return [=](std::string& text) {
+    const size_t at = text.find(from, After(text, anchor, occurrence));
+    text.replace(at, from.size(), to);
+    return at;
+  };
+}
+
+// The first `element` after the anchor is left out.
+std::function<size_t(std::string&)> Remove(const char* anchor, int occurrence, const char* element) {
+  return [=](std::string& text) {
+    const size_t start = text.find("<" + std::string(element) + ">", After(text, anchor, occurrence));
+    const std::string close = "</" + std::string(element) + ">";
+    text.erase(start, text.find(close, start) + close.size() - start);
+    return start;
+  };
+}
+
+// The first `element` after the anchor is renamed `name`.
+std::function<size_t(std::string&)> Rename(const char* anchor, int occurrence, const char* element, const char* name) {
+  return [=](std::string& text) {
+    const size_t start = text.find("<" + std::string(element) + ">", After(text, anchor, occurrence));
+    const std::string close = "</" + std::string(element) + ">";
+    const size_t end = text.find(close, start);
+    text.replace(end, close.size(), "</" + std::string(name) + ">");
+    text.replace(start, std::strlen(element) + 2, "<" + std::string(name) + ">");
+    return start;
+  };
+}
+
+unsigned long LineAt(const std::string& text, size_t offset) {
+  return static_cast<unsigned long>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(offset), '\n') + 1);
+}
+
+// Each mistake injected alone into a delivered description is reported near its line with its
+// rule's severity; the description itself, and legitimate variants of it, give no finding.
+TEST(Lint, RecallOnADeliveredDescription) {
+  const std::string delivered =
+      testsupport::ReadFile(std::filesystem::path(DURAVIX_SOURCE_DIR) / "resources" / "payload" / "Device" / "Duravix v3 E3.dsr");
+  const std::string screen = "<screenOption><bUseCustomSetting>false</bUseCustomSetting></screenOption>";
+  const std::vector<Injection> injections = {
+      {"ModelInfo: a default ink that is no ink", SetText("<nDefaultInkIndex>", 1, "value0", "5"), "dangling-reference"},
+      {"ModelInfo: a slot left out", Remove("<nDefaultInkIndex>", 1, "value11"), "missing-child"},
+      {"ModelInfo: a word for a width", Replace("<dMaxWidth>", 1, "<dMaxWidth>", "<dMaxWidth>x"), "not-a-number"},
+      {"InkInfo: a colour component of 300", SetText("<lightColor>", 1, "R", "300"), "truncated-value"},
+      {"InkInfo: an index given twice", SetText("<InkInfo>", 2, "nInkIndex", "0"), "duplicate-index"},
+      {"InkInfo: a language misspelt", Rename("<strLongInkName>", 1, "English", "Englsh"), "unknown-language"},
+      {"InkConfigInfo: a slot of no ink", SetText("<nInkIndexList>", 1, "nInkIndex", "5"), "dangling-reference"},
+      {"InkConfigInfo: a positional field misspelt", Rename("<InkConfigInfo>", 1, "strFolderName", "strFolder"), "misplaced-child"},
+      {"ResolutionInfo: a field left out", Remove("<ResolutionInfo>", 1, "flFeedResolution"), "missing-child"},
+      {"ModeInfo: an ink volume that is none", SetText("<ModeInfo>", 1, "nInkVolumeIndex", "7"), "dangling-reference"},
+      {"ModeInfo: a slot of no ink", SetText("<ModeInfo>", 1, "value0", "5"), "dangling-reference"},
+      {"ModeInfo: a named field misspelt", Rename("<ModeInfo>", 1, "strNozzleMask", "strNozleMask"), "unknown-element"},
+      {"ModeInfo: a lamp position of 2",
+       Replace("<ModeInfo>", 1, "<aUVLampPowerList/>",
+               "<aUVLampPowerList><UVLampPower position=\"2\"><nForwardPower>80</nForwardPower></UVLampPower></aUVLampPowerList>"),
+       "ignored-lamp-power"},
+      {"ModeInfo: a lamp power of 120",
+       Replace("<ModeInfo>", 1, "<aUVLampPowerList/>",
+               "<aUVLampPowerList><UVLampPower position=\"0\"><nForwardPower>120</nForwardPower></UVLampPower></aUVLampPowerList>"),
+       "ignored-lamp-power"},
+      {"SeparationInfo: a print chart that is none", SetText("<SeparationInfo>", 1, "nPrintChartFileInfoIndex", "9"), "dangling-reference"},
+      {"SeparationInfo: an input channel of no ink", SetText("<anInputChannelInkIndexList>", 1, "nInkIndex", "5"), "dangling-reference"},
+      {"SeparationTable: an ink that is none", SetText("<SeparationTable>", 1, "nInkIndex", "5"), "dangling-reference"},
+      {"SeparationTable: an output table with eType 0",
+       Replace("<SeparationTable>", 1, "<usOutputTable/>", "<usOutputTable>AAAA</usOutputTable>"), "dropped-output-table"},
+      {"SeparationTable: eType 1 without its table", SetText("<SeparationTable>", 1, "eType", "1"), "output-table-encoding"},
+      {"VControlPoint: a word for a real", SetText("<VControlPoint>", 1, "dSmallStart", "0.5x"), "not-a-number"},
+      {"PatternInfo: a positional field misspelt", Rename("<PatternInfo>", 1, "strPatternFile", "strPaternFile"), "misplaced-child"},
+      {"commandSet: a command left out", Remove("<commandSet>", 1, "strSheetCut"), "missing-child"},
+      {"commandSet: a bad escape", SetText("<commandSet>", 1, "strCancel", "\\q"), "bad-escape"},
+      {"MediaInfo: a default level that is none", SetText("<MediaInfo>", 1, "nDefaultLevel", "9"), "dangling-reference"},
+      {"MediaInfo: feed calibration beyond the models",
+       Replace("<MediaInfo>", 1, "<aflFeedCalibration>", "<aflFeedCalibration><value>0.000</value>"), "surplus-feed-calibration"},
+      {"MediaInfo: a capitalised boolean", SetText("<MediaInfo>", 1, "bVisibleMedia", "True"), "not-a-boolean"},
+      {"MediaInfo: a month of 300", SetText("<TimeStamp>", 1, "month", "300"), "truncated-value"},
+      {"MediaInfo: a comment among positional children", Replace("<MediaInfo>", 1, "<nDryTime>", "<!-- dry --><nDryTime>"),
+       "comment-among-positional"},
+      {"PermissionSet: a separation that is none", SetText("<PermissionSet>", 1, "nSeparationIndex", "9"), "dangling-reference"},
+      {"PermissionSet: an ink configuration that is none", SetText("<anInkConfigIndexList>", 1, "anInkConfigIndex", "9"),
+       "dangling-reference"},
+      {"PermissionSet: a V control point that is none", SetText("<anVControlIndexList>", 1, "anVControlIndex", "9"), "dangling-reference"},
+      {"PermissionSet: a screen option with eScreen 1", Replace("<PermissionSet>", 1, "<eScreen>1</eScreen>", "<eScreen>1</eScreen>" + screen),
+       "dropped-screen-option"},
+      {"PermissionSet: two angles for four channels",
+       Replace("<PermissionSet>", 1, "<eScreen>1</eScreen>",
+               "<eScreen>8</eScreen><screenOption><flDegrees><flDegree0>15.000</flDegree0><flDegree1>45.000</flDegree1></flDegrees>"
+               "</screenOption>"),
+       "replaced-screen-angles"},
+      {"PermissionSet: a field given twice", Replace("<PermissionSet>", 1, "<nInkLimit>", "<nInkLimit>0</nInkLimit><nInkLimit>"),
+       "repeated-element"},
+      {"CalibrationInfo: a density value left out", Remove("<density>", 1, "value"), "array-length"},
+      {"QualityInfo: a permission set that is none", SetText("<anPermissionIndexList>", 1, "anPermissionIndex", "99"), "dangling-reference"},
+      {"QualityInfo: a level given twice", SetText("<QualityInfo>", 2, "nQualityLevel", "1"), "duplicate-index"},
+      {"PrintChartFileInfoSet: an index given twice", SetText("<PrintChartFileInfoSet>", 2, "nIndex", "0"), "duplicate-index"},
+      {"InkVolumeInfo: a list misspelt", Rename("<InkVolumeInfo>", 1, "astrInkVolumeList", "astrInkVolumes"), "unknown-element"},
+      {"the declaration: ISO-8859-1 on UTF-8 bytes",
+       [](std::string& text) {
+         text.replace(text.find("encoding=\"UTF-8\""), 16, "encoding=\"ISO-8859-1\"");
+         for (size_t i = 0; i < text.size(); ++i) {
+           if (static_cast<unsigned char>(text[i]) >= 0x80) return i;
+         }
+         return std::string::npos;
+       },
+       "encoding-mismatch"},
+  };
+  const testsupport::TempFolder folder;
+  EXPECT_EQ(Show(LintText(folder, delivered)), "");
+  for (const Injection& injection : injections) {
+    SCOPED_TRACE(injection.what);
+    std::string text = delivered;
+    const unsigned long line = LineAt(text, injection.edit(text));
+    const std::vector<LintFinding> findings = LintText(folder, text);
+    const dsrtool::LintRule* rule = dsrtool::FindLintRule(injection.rule);
+    ASSERT_NE(rule, nullptr);
+    bool found = false;
+    for (const LintFinding& finding : findings) {
+      if (finding.rule != injection.rule) continue;
+      found = found || (finding.line + 3 >= line && finding.line <= line + 3 && finding.severity == rule->severity);
+    }
+    EXPECT_TRUE(found) << "no " << injection.rule << " near line " << line << " among:\n" << Show(findings);
+    EXPECT_LE(findings.size(), 2u) << Show(findings);
+  }
+  // Legitimate variants: written indented by this system, with comments where names are matched,
+  // with an eType 1 table, with lamp powers.
+  const std::vector<std::pair<const char*, std::function<size_t(std::string&)>>> variants = {
+      {"a comment among named children", Replace("<MediaInfo>", 1, "<bVisibleMedia>", "<!-- shown --><bVisibleMedia>")},
+      {"lamp powers of both positions",
+       Replace("<ModeInfo>", 1, "<aUVLampPowerList/>",
+               "<aUVLampPowerList><UVLampPower position=\"0\"><nForwardPower>80</nForwardPower><nBackwardPower>100</nBackwardPower>"
+               "</UVLampPower><UVLampPower position=\"1\"><nForwardPower>100</nForwardPower><nBackwardPower>100</nBackwardPower>"
+               "</UVLampPower></aUVLampPowerList>")},
+      {"an eType 1 table", [](std::string& text) {
+         SetText("<SeparationTable>", 1, "eType", "1")(text);
+         return Replace("<SeparationTable>", 1, "<usOutputTable/>", "<usOutputTable>" + std::string(683, 'A') + "=</usOutputTable>")(text);
+       }},
+  };
+  for (const auto& variant : variants) {
+    SCOPED_TRACE(variant.first);
+    std::string text = delivered;
+    variant.second(text);
+    EXPECT_EQ(Show(LintText(folder, text)), "");
+  }
 }
 
 // The command: text lines, JSON, and the exit status of the worst file.

@@ -44,6 +44,7 @@ const std::vector<LintRule> kRules = {
     {"repeated-element", kError, "a field read by name given twice; only the last is read"},
     {"unknown-language", kError, "a child of a localized text that names no language; it is ignored"},
     {"array-length", kError, "a fixed array with more entries than it holds (the surplus is ignored) or fewer (the read fails)"},
+    {"bad-escape", kError, "escaped text with a backslash not followed by x and two characters; the document does not read"},
     {"stray-text", kWarning, "text where elements are expected; it is ignored"},
     {"not-a-number", kError, "an integer or real whose text is not wholly a number; the reader takes what it can"},
     {"out-of-range", kError, "a number beyond what its field holds"},
@@ -236,7 +237,8 @@ class Walker {
     }
     if (index < table.required) {
       if (!shifted) {
-        Add(element, "missing-child",
+        // Placed where the missing child belongs: after the last one there is.
+        Add(element.last_child() ? element.last_child() : element, "missing-child",
             "missing " + std::string(table[index].name) + " (child " + std::to_string(index + 1) + " of " + Where() + ", which has " +
                 std::to_string(index) + " children); the document does not read");
       }
@@ -318,7 +320,8 @@ class Walker {
       return;
     }
     if (!CanonicalOutputTable(text)) {
-      Add(outputTable, "output-table-encoding",
+      // An empty table with eType 1 is most likely a wrong eType.
+      Add(text.empty() && type != element ? type : outputTable, "output-table-encoding",
           "usOutputTable in " + Where() + " is " + (text.empty() ? std::string("empty") : std::to_string(text.size()) + " characters") +
               ", not the 684-character Base64 of 256 16-bit samples: the table read is not the one meant" +
               (text.empty() ? " (all zero)" : "") + ", and the next save writes it otherwise");
@@ -392,6 +395,22 @@ class Walker {
     }
   }
 
+  // Escaped text: every backslash starts \xHH; anything else fails the read.
+  void Escaped(pugi::xml_node node, const std::string& what) {
+    const std::string_view text = xmlio::NodeText(node, scratch_);
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\\') continue;
+      if (i + 1 < text.size() && text[i + 1] == 'x' && i + 3 < text.size()) {
+        i += 3;
+        continue;
+      }
+      Add(node, "bad-escape",
+          what + ": " + Quoted(text.substr(i, 4)) + " at character " + std::to_string(i + 1) +
+              " is no escape (a backslash must be followed by x and two hexadecimal digits); the document does not read");
+      return;
+    }
+  }
+
   // Checks the element `node` of `field`, a child of `parent`.
   void Value(pugi::xml_node parent, pugi::xml_node node, const Field& field) {
     const deviceseries::Shape& shape = field.shape;
@@ -399,6 +418,7 @@ class Walker {
       case ValueKind::kInteger:
       case ValueKind::kReal:
       case ValueKind::kBoolean: Scalar(node, shape.kind, shape, std::string(field.name) + " in " + Where()); break;
+      case ValueKind::kEscapedText: Escaped(node, std::string(field.name) + " in " + Where()); break;
       case ValueKind::kLocalizedString:
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
           bool language = false;
@@ -488,7 +508,8 @@ class Walker {
       Entry(node, child, field, position);
     }
     if (position < shape.count && !shifted) {
-      Add(node, "array-length",
+      // Entries of one name cannot tell which is missing: the array is at fault.
+      Add(shape.numbered && node.last_child() ? node.last_child() : node, "array-length",
           what + " holds " + std::to_string(position) + " entries, " + std::to_string(shape.count) + " expected (" +
               EntryName(shape, position) + " is missing); the document does not read");
     }
