@@ -639,4 +639,59 @@ TEST(Lint, CommandLine) {
   EXPECT_EQ(dsrtooltest::Dsrtool(folder, {"lint"}).exitCode, 2);
 }
 
+// The options: rules disabled and enabled again, warnings as errors, the summary on standard error,
+// the plain form when output is not a terminal, and a profiles folder that cannot be the one meant.
+TEST(Lint, CommandLineOptions) {
+  const testsupport::TempFolder folder;
+  // One warning (a comment among positional children) and one error (a word for an integer).
+  const std::string both = folder.Write(
+      "both.dsr", WithMedium(Edited(Edited(kMedium, "<nDryTime>0</nDryTime>", "<nDryTime>three</nDryTime>"), "<nCutCount>",
+                                    "<!-- cut --><nCutCount>")));
+  const dsrtooltest::Outcome plain = dsrtooltest::Dsrtool(folder, {"lint", both});
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_NE(plain.out.find(": warning: a comment among the children of MediaInfo read by position"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find(" [comment-among-positional]\n"), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.out.find('^'), std::string::npos) << "no caret when output is not a terminal:\n" << plain.out;
+  EXPECT_EQ(plain.out.find('\033'), std::string::npos) << "no colour when output is not a terminal";
+  EXPECT_EQ(plain.err, "1 error and 1 warning in 1 file\n");
+
+  const dsrtooltest::Outcome noError = dsrtooltest::Dsrtool(folder, {"lint", "--disable", "not-a-number", both});
+  EXPECT_EQ(noError.exitCode, 0) << noError.out;
+  EXPECT_EQ(noError.err, "0 errors and 1 warning in 1 file\n");
+  const dsrtooltest::Outcome werror = dsrtooltest::Dsrtool(folder, {"lint", "--werror", "--disable", "not-a-number", both});
+  EXPECT_EQ(werror.exitCode, 1);
+  EXPECT_NE(werror.out.find(": error: a comment among"), std::string::npos) << werror.out;
+  EXPECT_EQ(werror.err, "1 error and 0 warnings in 1 file\n");
+  const dsrtooltest::Outcome onlyOne = dsrtooltest::Dsrtool(folder, {"lint", "--disable", "all", "--enable", "comment-among-positional", both});
+  EXPECT_EQ(onlyOne.exitCode, 0);
+  EXPECT_EQ(onlyOne.err, "0 errors and 1 warning in 1 file\n");
+  const dsrtooltest::Outcome none = dsrtooltest::Dsrtool(folder, {"lint", "--disable", "not-a-number,comment-among-positional", both});
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "no errors or warnings in 1 file\n");
+  const dsrtooltest::Outcome unknown = dsrtooltest::Dsrtool(folder, {"lint", "--disable", "no-such-rule", both});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("no lint rule is called \"no-such-rule\""), std::string::npos) << unknown.err;
+
+  // A profiles folder that is not there, or holds none of the profiles named: one usage error.
+  const std::string profiled = folder.Write("profiled.dsr", Written([](auto& m) {
+    deviceseries::ModelInfo model;
+    model.strFolderName = "Model";
+    model.nDefaultInkIndex.fill(-1);
+    m.aModelInfoList.Append(model);
+    m.aInkConfigInfoList[0].strFolderName = "Config";
+    FirstSet(m).strPrinterProfile = "One.icc";
+    m.aMediaInfoList[0].aPermissionSetList.Append(FirstSet(m));
+    m.aMediaInfoList[0].aPermissionSetList[1].nPermissionIndex = 2;
+  }));
+  const dsrtooltest::Outcome absent = dsrtooltest::Dsrtool(folder, {"lint", "--profiles", folder.Path("Nowhere"), profiled});
+  EXPECT_EQ(absent.exitCode, 2);
+  EXPECT_NE(absent.err.find("is no folder"), std::string::npos) << absent.err;
+  EXPECT_EQ(absent.out, "");
+  std::filesystem::create_directories(folder.Path("Empty"));
+  const dsrtooltest::Outcome empty = dsrtooltest::Dsrtool(folder, {"lint", "--profiles", folder.Path("Empty"), profiled});
+  EXPECT_EQ(empty.exitCode, 2);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_NE(empty.err.find("holds none of the 2 profiles the documents name"), std::string::npos) << empty.err;
+}
+
 }  // namespace
