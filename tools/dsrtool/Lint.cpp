@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -91,6 +92,17 @@ std::string Describe(pugi::xml_node node) {
 std::string EntryName(const deviceseries::Shape& shape, size_t position) {
   const char* name = shape.entryName ? shape.entryName : shape.table ? shape.table().element : "";
   return shape.numbered ? name + std::to_string(position) : std::string(name);
+}
+
+// Whether `name` is the name of entry `position` (from 0) of a list or array, without making it.
+bool IsEntryName(const deviceseries::Shape& shape, size_t position, const char* name) {
+  const char* base = shape.entryName ? shape.entryName : shape.table ? shape.table().element : "";
+  const size_t length = std::strlen(base);
+  if (std::strncmp(name, base, length) != 0) return false;
+  if (!shape.numbered) return name[length] == '\0';
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%zu", position);
+  return std::strcmp(name + length, digits) == 0;
 }
 
 // The field that gives a record its identity in the document, by the record's element.
@@ -346,8 +358,23 @@ class Walker {
   }
 
   // Checks the text of a scalar of `shape` (or of its entries) held by `node`, the element of `what`.
-  void Scalar(pugi::xml_node node, ValueKind kind, const deviceseries::Shape& shape, const std::string& what) {
+  // Names a value in a message: its field, or an entry of a list or array. Made into words only
+  // when there is a finding, so that a clean document costs no text.
+  struct What {
+    const char* field;
+    const deviceseries::Shape* entries = nullptr;  // set for an entry of a list or array
+    size_t position = 0;                           // from 0
+  };
+
+  std::string Words(const What& what) const {
+    if (!what.entries) return std::string(what.field) + " in " + Where();
+    return EntryName(*what.entries, what.position) + " (entry " + std::to_string(what.position + 1) + ") in " + what.field + " of " +
+           Where();
+  }
+
+  void Scalar(pugi::xml_node node, ValueKind kind, const deviceseries::Shape& shape, const What& name) {
     const std::string_view text = xmlio::NodeText(node, scratch_);
+    const auto what = [&] { return Words(name); };
     switch (kind) {
       case ValueKind::kInteger:
         switch (xmlio::CheckInteger(text)) {
@@ -357,17 +384,17 @@ class Walker {
               const uint32_t mask = (1u << shape.bits) - 1u;
               if (value < 0 || static_cast<uint32_t>(value) > mask) {
                 Add(node, "truncated-value",
-                    what + ": " + std::to_string(value) + " does not fit in " + std::to_string(shape.bits) + " bits; it reads as " +
+                    what() + ": " + std::to_string(value) + " does not fit in " + std::to_string(shape.bits) + " bits; it reads as " +
                         std::to_string(static_cast<uint32_t>(value) & mask));
               }
             }
             break;
           case xmlio::StrictValue::kMalformed:
-            Add(node, "not-a-number", what + ": " + Quoted(text) + " is not a whole number (read as " +
+            Add(node, "not-a-number", what() + ": " + Quoted(text) + " is not a whole number (read as " +
                                           std::to_string(xmlio::ParseInteger(text)) + ")");
             break;
           case xmlio::StrictValue::kOutOfRange:
-            Add(node, "out-of-range", what + ": " + std::string(text) + " is beyond 32 bits (read as " +
+            Add(node, "out-of-range", what() + ": " + std::string(text) + " is beyond 32 bits (read as " +
                                           std::to_string(xmlio::ParseInteger(text)) + ")");
             break;
         }
@@ -376,18 +403,18 @@ class Walker {
         switch (xmlio::CheckReal(text, shape.singlePrecision)) {
           case xmlio::StrictValue::kValid: break;
           case xmlio::StrictValue::kMalformed:
-            Add(node, "not-a-number", what + ": " + Quoted(text) + " is not a number (read as " +
+            Add(node, "not-a-number", what() + ": " + Quoted(text) + " is not a number (read as " +
                                           xmlio::FormatReal(xmlio::ParseReal(text)) + ")");
             break;
           case xmlio::StrictValue::kOutOfRange:
             Add(node, "out-of-range",
-                what + ": " + std::string(text) + " is beyond the range of " + (shape.singlePrecision ? "a 32-bit" : "a") + " real");
+                what() + ": " + std::string(text) + " is beyond the range of " + (shape.singlePrecision ? "a 32-bit" : "a") + " real");
             break;
         }
         break;
       case ValueKind::kBoolean:
         if (!xmlio::IsBoolean(text)) {
-          Add(node, "not-a-boolean", what + ": " + Quoted(text) + " is neither true nor false (read as " +
+          Add(node, "not-a-boolean", what() + ": " + Quoted(text) + " is neither true nor false (read as " +
                                          xmlio::FormatBoolean(xmlio::ParseBoolean(text)) + ")");
         }
         break;
@@ -396,7 +423,7 @@ class Walker {
   }
 
   // Escaped text: every backslash starts \xHH; anything else fails the read.
-  void Escaped(pugi::xml_node node, const std::string& what) {
+  void Escaped(pugi::xml_node node, const What& what) {
     const std::string_view text = xmlio::NodeText(node, scratch_);
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] != '\\') continue;
@@ -405,7 +432,7 @@ class Walker {
         continue;
       }
       Add(node, "bad-escape",
-          what + ": " + Quoted(text.substr(i, 4)) + " at character " + std::to_string(i + 1) +
+          Words(what) + ": " + Quoted(text.substr(i, 4)) + " at character " + std::to_string(i + 1) +
               " is no escape (a backslash must be followed by x and two hexadecimal digits); the document does not read");
       return;
     }
@@ -417,8 +444,8 @@ class Walker {
     switch (shape.kind) {
       case ValueKind::kInteger:
       case ValueKind::kReal:
-      case ValueKind::kBoolean: Scalar(node, shape.kind, shape, std::string(field.name) + " in " + Where()); break;
-      case ValueKind::kEscapedText: Escaped(node, std::string(field.name) + " in " + Where()); break;
+      case ValueKind::kBoolean: Scalar(node, shape.kind, shape, What{field.name}); break;
+      case ValueKind::kEscapedText: Escaped(node, What{field.name}); break;
       case ValueKind::kLocalizedString:
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
           bool language = false;
@@ -444,7 +471,7 @@ class Walker {
         }
         size_t position = 0;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-          if (shape.listRead == ListRead::kNamedAppend && EntryName(shape, position) != child.name()) {
+          if (shape.listRead == ListRead::kNamedAppend && !IsEntryName(shape, position, child.name())) {
             Add(child, "unknown-element",
                 "unknown element " + Describe(child) + " in " + field.name + " of " + Where() + "; only " + EntryName(shape, position) +
                     " entries are read");
@@ -477,30 +504,30 @@ class Walker {
 
   void FixedArray(pugi::xml_node node, const Field& field) {
     const deviceseries::Shape& shape = field.shape;
-    const std::string what = std::string(field.name) + " in " + Where();
+    const auto what = [&] { return std::string(field.name) + " in " + Where(); };
     size_t position = 0;
     bool shifted = false;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling(), ++position) {
       if (position >= shape.count) {
         Add(child, "array-length",
-            what + " holds more than " + std::to_string(shape.count) + " entries; the reader ignores " + Describe(child) +
+            what() + " holds more than " + std::to_string(shape.count) + " entries; the reader ignores " + Describe(child) +
                 " and every one after it");
         return;
       }
       if (shifted) continue;
-      const std::string expected = EntryName(shape, position);
-      if (expected != child.name() || child.type() != pugi::node_element) {
+      if (child.type() != pugi::node_element || !IsEntryName(shape, position, child.name())) {
+        const std::string expected = EntryName(shape, position);
         shifted = true;
         size_t children = 0;
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) ++children;
         const std::string fails = children < shape.count ? "; the document does not read" : "";
         if (shape.numbered && position + 1 < shape.count && EntryName(shape, position + 1) == child.name()) {
           Add(child, "missing-child",
-              "missing " + expected + " (entry " + std::to_string(position + 1) + " of " + what + "): " + child.name() +
+              "missing " + expected + " (entry " + std::to_string(position + 1) + " of " + what() + "): " + child.name() +
                   " and every later entry are read one place early" + fails);
         } else {
           Add(child, "misplaced-child",
-              "expected " + expected + " as entry " + std::to_string(position + 1) + " of " + what + ", found " + Describe(child) +
+              "expected " + expected + " as entry " + std::to_string(position + 1) + " of " + what() + ", found " + Describe(child) +
                   "; it is read as " + expected + fails);
         }
         continue;
@@ -510,7 +537,7 @@ class Walker {
     if (position < shape.count && !shifted) {
       // Entries of one name cannot tell which is missing: the array is at fault.
       Add(shape.numbered && node.last_child() ? node.last_child() : node, "array-length",
-          what + " holds " + std::to_string(position) + " entries, " + std::to_string(shape.count) + " expected (" +
+          what() + " holds " + std::to_string(position) + " entries, " + std::to_string(shape.count) + " expected (" +
               EntryName(shape, position) + " is missing); the document does not read");
     }
   }
@@ -518,8 +545,8 @@ class Walker {
   // Checks the entry `child` at `position` of the array or list `field` (element `list`).
   void Entry(pugi::xml_node list, pugi::xml_node child, const Field& field, size_t position) {
     const deviceseries::Shape& shape = field.shape;
-    const std::string expected = EntryName(shape, position);
-    if (shape.kind != ValueKind::kFixedArray && (expected != child.name() || child.type() != pugi::node_element)) {
+    if (shape.kind != ValueKind::kFixedArray && (child.type() != pugi::node_element || !IsEntryName(shape, position, child.name()))) {
+      const std::string expected = EntryName(shape, position);
       Add(child, "misplaced-child",
           "expected " + expected + " as entry " + std::to_string(position + 1) + " of " + field.name + " in " + Where() + ", found " +
               Describe(child) + "; it is read as " + expected);
@@ -531,8 +558,7 @@ class Walker {
       Record(child, shape.table());
       stack_.pop_back();
     } else {
-      Scalar(child, shape.entryKind, shape,
-             expected + " (entry " + std::to_string(position + 1) + ") in " + field.name + " of " + Where());
+      Scalar(child, shape.entryKind, shape, What{field.name, &shape, position});
     }
     (void)list;
   }
