@@ -649,13 +649,75 @@ size_t DeclarationEnd(std::string_view text) {
 }
 
 void CommentFindings(const std::string& text, std::vector<Placed>& findings) {
-  const size_t from = DeclarationEnd(text);
-  if (text.find("<!--", from) == std::string::npos && text.find("<?", from) == std::string::npos) return;
   pugi::xml_document document;
   const unsigned options = pugi::parse_default | pugi::parse_embed_pcdata | pugi::parse_comments | pugi::parse_pi;
   if (!document.load_buffer(text.data(), text.size(), options)) return;
   const pugi::xml_node root = document.child("DeviceSeries");
   if (root) CommentWalker(findings).Record(root, deviceseries::TableOf<DeviceSeriesModel>());
+}
+
+// Whether the declaration at the start of a document names an 8-bit encoding.
+bool Declares8Bit(std::string_view start, std::string& declared) {
+  const size_t end = DeclarationEnd(start);
+  if (end == 0) return false;
+  const std::string_view declaration(start.data(), end);
+  const size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return false;
+  const size_t open = declaration.find_first_of("\"'", at);
+  if (open == std::string_view::npos) return false;
+  const size_t close = declaration.find(declaration[open], open + 1);
+  if (close == std::string_view::npos) return false;
+  declared.assign(declaration.substr(open + 1, close - open - 1));
+  std::string lower = declared;
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower == "iso-8859-1" || lower == "windows-1252" || lower == "latin1" || lower == "iso8859-1";
+}
+
+// What a first pass over the bytes of a file tells: whether it holds a comment or a processing
+// instruction after its declaration, or a byte beyond ASCII, and its first bytes (the declaration).
+// Nearly every document has none of these, and is then not read whole a second time.
+struct Glance {
+  bool markup = false;
+  // Set only when the declaration names an 8-bit encoding (`declared`): a byte beyond ASCII.
+  bool beyondAscii = false;
+  std::string declared;
+};
+
+Glance GlanceAt(const std::string& path) {
+  Glance glance;
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  if (!in) return glance;
+  std::vector<char> buffer(1 << 18);
+  std::string carry;  // the last bytes of the previous piece, for marks that straddle two
+  bool first = true;
+  bool eightBit = false;
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const size_t got = static_cast<size_t>(in.gcount());
+    if (got == 0) break;
+    std::string_view piece(buffer.data(), got);
+    size_t from = 0;
+    if (first) {
+      eightBit = Declares8Bit(piece.substr(0, 512), glance.declared);
+      from = DeclarationEnd(piece);
+      first = false;
+    }
+    if (!glance.markup) {
+      const std::string joined = carry + std::string(piece.substr(from, std::min<size_t>(3, got - from)));
+      glance.markup = joined.find("<!") != std::string::npos || joined.find("<?") != std::string::npos ||
+                      piece.find("<!--", from) != std::string_view::npos || piece.find("<?", from) != std::string_view::npos;
+    }
+    if (eightBit && !glance.beyondAscii) {
+      for (size_t i = 0; i < got; ++i) {
+        if (static_cast<unsigned char>(piece[i]) >= 0x80) {
+          glance.beyondAscii = true;
+          break;
+        }
+      }
+    }
+    carry.assign(piece.substr(got >= 3 ? got - 3 : 0));
+  }
+  return glance;
 }
 
 bool ValidUtf8(std::string_view text) {
@@ -682,20 +744,7 @@ bool ValidUtf8(std::string_view text) {
 
 // A document declared ISO-8859-1 or windows-1252 whose bytes are UTF-8 beyond ASCII: each such
 // character reads as two or three others.
-void EncodingFindings(const std::string& text, std::vector<Placed>& findings) {
-  const size_t end = DeclarationEnd(text);
-  if (end == 0) return;
-  const std::string_view declaration(text.data(), end);
-  const size_t at = declaration.find("encoding");
-  if (at == std::string_view::npos) return;
-  const size_t open = declaration.find_first_of("\"'", at);
-  if (open == std::string_view::npos) return;
-  const size_t close = declaration.find(declaration[open], open + 1);
-  if (close == std::string_view::npos) return;
-  std::string declared(declaration.substr(open + 1, close - open - 1));
-  std::string lower = declared;
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (lower != "iso-8859-1" && lower != "windows-1252" && lower != "latin1" && lower != "iso8859-1") return;
+void EncodingFindings(const std::string& text, const std::string& declared, std::vector<Placed>& findings) {
   size_t first = std::string::npos;
   for (size_t i = 0; i < text.size(); ++i) {
     if (static_cast<unsigned char>(text[i]) >= 0x80) {
@@ -1151,11 +1200,11 @@ std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem
   std::vector<Placed> placed = std::move(walker.findings);
   // The walk names the mistake that made the read fail better than the reader does.
   if (!read && !walker.errors) out.push_back(std::move(readerError));
+  const Glance glance = GlanceAt(path);
   std::string text;
-  if (ReadWhole(path, text)) {
-    CommentFindings(text, placed);
-    EncodingFindings(text, placed);
-    text = std::string();
+  if ((glance.markup || glance.beyondAscii) && ReadWhole(path, text)) {
+    if (glance.markup) CommentFindings(text, placed);
+    if (glance.beyondAscii) EncodingFindings(text, glance.declared, placed);
   }
   if (read) {
     ModelChecks checks(model, walker, root, placed);
