@@ -694,4 +694,13 @@ TEST(Lint, CommandLineOptions) {
   EXPECT_NE(empty.err.find("holds none of the 2 profiles the documents name"), std::string::npos) << empty.err;
 }
 
+// The README's table of rules is the rules the command has, with their severities.
+TEST(Lint, TheReadmeListsEveryRule) {
+  const std::string readme = testsupport::ReadFile(std::filesystem::path(DURAVIX_SOURCE_DIR) / "README.md");
+  for (const dsrtool::LintRule& rule : dsrtool::LintRules()) {
+    EXPECT_NE(readme.find("| `" + std::string(rule.id) + "` | " + dsrtool::SeverityName(rule.severity) + " |"), std::string::npos)
+        << rule.id;
+  }
+}
+
 }  // namespace
