@@ -316,6 +316,17 @@ constexpr RecordTable Table(const char* element, const std::array<Field, N>& fie
   return table;
 }
 
+constexpr RecordTable RecordTable::KeyedBy(const char* name) const {
+  for (size_t i = 0; i < size; ++i) {
+    if (SameName(fields[i].name, name)) {
+      RecordTable keyed = *this;
+      keyed.key = fields[i].name;
+      return keyed;
+    }
+  }
+  throw std::logic_error("a key that is no field of the table");
+}
+
 // Defines TableOf<Record>() as the table `...` (a Table() call).
 #define DSR_TABLE(Record, ...)                             \
   template <>                                              \

@@ -140,6 +140,13 @@ struct RecordTable {
   // read; either may be nullptr.
   void (*beforeNamed)(void* record);
   void (*afterRead)(void* record, const Seen& seen);
+  // The field that tells a record apart from the others of its list, as the document identifies
+  // it (its index, or a medium's name, whose English text counts); nullptr when only its position
+  // does. Set by KeyedBy(); comparisons of documents and messages about records use it.
+  const char* key = nullptr;
+
+  // The same table, its records told apart by the field `name` (which must be one of its fields).
+  constexpr RecordTable KeyedBy(const char* name) const;
 
   const Field* begin() const { return fields; }
   const Field* end() const { return fields + size; }

@@ -105,20 +105,6 @@ bool IsEntryName(const deviceseries::Shape& shape, size_t position, const char* 
   return std::strcmp(name + length, digits) == 0;
 }
 
-// The field that gives a record its identity in the document, by the record's element.
-const char* IndexFieldOf(std::string_view element) {
-  static const std::pair<const char*, const char*> kIndexFields[] = {
-      {"InkInfo", "nInkIndex"},           {"InkConfigInfo", "nInkConfigIndex"}, {"ResolutionInfo", "nResolutionIndex"},
-      {"ModeInfo", "nModeIndex"},         {"SeparationInfo", "nSeparationIndex"}, {"VControlPoint", "nVControlIndex"},
-      {"PatternInfo", "nFMPatternIndex"}, {"PermissionSet", "nPermissionIndex"}, {"QualityInfo", "nQualityLevel"},
-      {"PrintChartFileInfoSet", "nIndex"}, {"InkVolumeInfo", "nInkVolumeIndex"},
-  };
-  for (const auto& entry : kIndexFields) {
-    if (element == entry.first) return entry.second;
-  }
-  return nullptr;
-}
-
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
@@ -192,10 +178,14 @@ class Walker {
     const std::string element = frame.table->element;
     if (element == "DeviceSeries") return {};
     std::string scratch;
-    if (element == "MediaInfo") {
-      const std::string_view name = Trimmed(xmlio::NodeText(frame.element.first_child().child("English"), scratch));
-      if (!name.empty()) return "medium " + Quoted(name);
-    } else if (const char* index = IndexFieldOf(element)) {
+    const char* index = frame.table->key;
+    const Field* key = nullptr;
+    for (const Field& field : *frame.table) key = index && std::strcmp(field.name, index) == 0 ? &field : key;
+    if (key && key->shape.kind == ValueKind::kLocalizedString) {
+      // A record keyed by a localized name (a medium) is known by its English text.
+      const std::string_view name = Trimmed(xmlio::NodeText(ChildOr(frame.element, index).child("English"), scratch));
+      if (!name.empty()) return (element == "MediaInfo" ? std::string("medium") : element) + " " + Quoted(name);
+    } else if (key) {
       pugi::xml_node node;
       for (size_t i = 0; i < frame.table->positional; ++i) {
         if (std::strcmp((*frame.table)[i].name, index) == 0) {
@@ -925,7 +915,7 @@ class ModelChecks {
     targets_.emplace_back(std::make_unique<Targets>());
     Targets& targets = *targets_.back();
     targets.element = deviceseries::TableOf<R>().element;
-    targets.indexName = IndexFieldOf(targets.element);
+    targets.indexName = deviceseries::TableOf<R>().key ? deviceseries::TableOf<R>().key : "index";
     targets.scope = scope;
     std::unordered_map<int32_t, int32_t> first;
     for (int32_t i = 0; i < records.GetSize(); ++i) {
