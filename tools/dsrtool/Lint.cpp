@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -100,9 +99,14 @@ bool IsEntryName(const deviceseries::Shape& shape, size_t position, const char* 
   const size_t length = std::strlen(base);
   if (std::strncmp(name, base, length) != 0) return false;
   if (!shape.numbered) return name[length] == '\0';
-  char digits[24];
-  std::snprintf(digits, sizeof digits, "%zu", position);
-  return std::strcmp(name + length, digits) == 0;
+  // The decimal digits of `position`, compared from the last.
+  const char* digits = name + length;
+  size_t count = std::strlen(digits);
+  if (count == 0 || (count > 1 && digits[0] == '0')) return false;
+  for (size_t rest = position;; rest /= 10) {
+    if (count == 0 || digits[--count] != static_cast<char>('0' + rest % 10)) return false;
+    if (rest < 10) return count == 0;
+  }
 }
 
 std::string_view Trimmed(std::string_view text) {
