@@ -417,10 +417,11 @@ TEST(Lint, OneFindingAtTheFault) {
       testsupport::DsrDocument(testsupport::RequiredChildren({}, testsupport::kEightEmptyLists, testsupport::CommandSetElement({"\\x1BE", "\\q"}))));
   EXPECT_EQ(escape.rule, "bad-escape");
   EXPECT_NE(escape.message.find("strPrintHeader in commandSet: \"\\q\" at character 1 is no escape"), std::string::npos) << escape.message;
-  // The reader's own error, where the walk has nothing to say, in the format's words.
+  // The reader's own error, where the walk has nothing to say, in the format's words and placed.
   for (const testsupport::BadDocument& bad : testsupport::BadDocuments()) {
     SCOPED_TRACE(bad.what);
     for (const LintFinding& finding : LintText(folder, bad.contents)) {
+      EXPECT_GT(finding.line, 0u) << finding.message;
       for (const char* ours : {"XMLIO", "DeviceSeriesIO", "decodeEscapedString"}) {
         EXPECT_EQ(finding.message.find(ours), std::string::npos) << finding.message;
       }

@@ -1184,6 +1184,14 @@ std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem
   }
   const pugi::xml_document* document = reader.Held();
   const pugi::xml_node root = document ? document->child(reader.RootElementName()) : pugi::xml_node();
+  // An error of the reader without a place of its own (a root of another name, a root without its
+  // version) belongs to the document's first element.
+  const pugi::xml_node first = document ? document->document_element() : pugi::xml_node();
+  if (!read && readerError.line == 0 && first) {
+    const std::vector<xmlio::TextPosition> at = xmlio::LocateOffsets(path, {first.offset_debug()});
+    readerError.line = at[0].line;
+    readerError.column = at[0].column;
+  }
   if (!root) {
     if (!read) out.push_back(std::move(readerError));
     return out;
@@ -1192,8 +1200,11 @@ std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem
   Walker walker;
   walker.Walk(root);
   std::vector<Placed> placed = std::move(walker.findings);
-  // The walk names the mistake that made the read fail better than the reader does.
-  if (!read && !walker.errors) out.push_back(std::move(readerError));
+  // The walk names a missing child or a bad escape, the faults it shares with the reader, better
+  // than the reader does; any other reason of the reader's is a mistake of its own.
+  const bool walked = readerError.message.find("missing element") != std::string::npos ||
+                      readerError.message.find("escaped text") != std::string::npos;
+  if (!read && !(walker.errors && walked)) out.push_back(std::move(readerError));
   const Glance glance = GlanceAt(path);
   std::string text;
   if ((glance.markup || glance.beyondAscii) && ReadWhole(path, text)) {
