@@ -31,7 +31,7 @@ constexpr auto kInkConfigFields = Fields(Required(
 }  // namespace
 
 DSR_TABLE(RGBColor, Table<RGBColor>("RGBColor", kColourFields))
-DSR_TABLE(InkInfo, Table<InkInfo>("InkInfo", kInkFields))
-DSR_TABLE(InkConfigInfo, Table<InkConfigInfo>("InkConfigInfo", kInkConfigFields))
+DSR_TABLE(InkInfo, Table<InkInfo>("InkInfo", kInkFields).KeyedBy("nInkIndex"))
+DSR_TABLE(InkConfigInfo, Table<InkConfigInfo>("InkConfigInfo", kInkConfigFields).KeyedBy("nInkConfigIndex"))
 
 }  // namespace deviceseries

@@ -13,6 +13,6 @@ constexpr auto kFields = Fields(Named(
 
 }  // namespace
 
-DSR_TABLE(InkVolumeInfo, Table<InkVolumeInfo>("InkVolumeInfo", kFields))
+DSR_TABLE(InkVolumeInfo, Table<InkVolumeInfo>("InkVolumeInfo", kFields).KeyedBy("nInkVolumeIndex"))
 
 }  // namespace deviceseries

@@ -71,6 +71,6 @@ constexpr auto kFields = Fields(
 }  // namespace
 
 DSR_TABLE(deviceseries::TimeStamp, Table<T>("TimeStamp", kStampFields))
-DSR_TABLE(MediaInfo, Table<R, SetReadDefaults>("MediaInfo", kFields))
+DSR_TABLE(MediaInfo, Table<R, SetReadDefaults>("MediaInfo", kFields).KeyedBy("strMediaName"))
 
 }  // namespace deviceseries

@@ -76,6 +76,6 @@ constexpr auto kFields = Fields(
 }  // namespace
 
 DSR_TABLE(UVLampPower, Table<UVLampPower>("UVLampPower", kLampFields))
-DSR_TABLE(ModeInfo, Table<R, SetReadDefaults>("ModeInfo", kFields))
+DSR_TABLE(ModeInfo, Table<R, SetReadDefaults>("ModeInfo", kFields).KeyedBy("nModeIndex"))
 
 }  // namespace deviceseries

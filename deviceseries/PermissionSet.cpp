@@ -101,6 +101,6 @@ constexpr auto kFields = Fields(
 DSR_TABLE(ScreenOption, Table<ScreenOption, ResetScreen>("screenOption", kScreenFields))
 DSR_TABLE(LabValue, Table<LabValue>("value", kLabFields))
 DSR_TABLE(CalibrationInfo, Table<Calibration>("CalibrationInfo", kCalibrationFields))
-DSR_TABLE(PermissionSet, Table<R, SetReadDefaults, CompleteRecommendation>("PermissionSet", kFields))
+DSR_TABLE(PermissionSet, Table<R, SetReadDefaults, CompleteRecommendation>("PermissionSet", kFields).KeyedBy("nPermissionIndex"))
 
 }  // namespace deviceseries

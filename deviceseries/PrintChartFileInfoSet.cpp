@@ -13,6 +13,6 @@ constexpr auto kFields = Fields(Named(
 
 }  // namespace
 
-DSR_TABLE(PrintChartFileInfoSet, Table<PrintChartFileInfoSet>("PrintChartFileInfoSet", kFields))
+DSR_TABLE(PrintChartFileInfoSet, Table<PrintChartFileInfoSet>("PrintChartFileInfoSet", kFields).KeyedBy("nIndex"))
 
 }  // namespace deviceseries

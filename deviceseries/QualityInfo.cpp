@@ -17,6 +17,6 @@ constexpr auto kFields = Fields(
 
 }  // namespace
 
-DSR_TABLE(QualityInfo, Table<QualityInfo>("QualityInfo", kFields))
+DSR_TABLE(QualityInfo, Table<QualityInfo>("QualityInfo", kFields).KeyedBy("nQualityLevel"))
 
 }  // namespace deviceseries

@@ -81,7 +81,8 @@ struct EscapedText {
 // An unsigned member narrower than 32 bits: the integer read keeps its low bits (300 gives 44 in
 // eight bits, -1 gives 255).
 template <class T> struct LowBits {
-  static constexpr Shape kShape{ValueKind::kInteger};
+  static constexpr Shape kShape{ValueKind::kInteger, ValueKind::kText, nullptr, nullptr, false, 0, ListRead::kAppend, nullptr, false,
+                                static_cast<uint8_t>(8 * sizeof(T))};
   static void Read(pugi::xml_node node, T& value) { value = static_cast<T>(static_cast<uint32_t>(xmlio::ReadInteger(node))); }
   static void Write(XmlWriter& writer, const char* name, T value) { xmlio::WriteInteger(writer, name, value); }
 };
@@ -313,6 +314,17 @@ constexpr RecordTable Table(const char* element, const std::array<Field, N>& fie
     }
   }
   return table;
+}
+
+constexpr RecordTable RecordTable::KeyedBy(const char* name) const {
+  for (size_t i = 0; i < size; ++i) {
+    if (SameName(fields[i].name, name)) {
+      RecordTable keyed = *this;
+      keyed.key = fields[i].name;
+      return keyed;
+    }
+  }
+  throw std::logic_error("a key that is no field of the table");
 }
 
 // Defines TableOf<Record>() as the table `...` (a Table() call).

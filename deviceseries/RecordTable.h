@@ -91,6 +91,9 @@ struct Shape {
   const char* entryAttribute = nullptr;
   // Reals (the value, or the entries of an array or list) held in 32 bits.
   bool singlePrecision = false;
+  // Integers kept in fewer bits than they are read with: the width kept (8 for a colour component,
+  // which reads 300 as 44); 32 when the whole integer is kept.
+  uint8_t bits = 32;
 };
 
 // One field of a record table.
@@ -137,6 +140,13 @@ struct RecordTable {
   // read; either may be nullptr.
   void (*beforeNamed)(void* record);
   void (*afterRead)(void* record, const Seen& seen);
+  // The field that tells a record apart from the others of its list, as the document identifies
+  // it (its index, or a medium's name, whose English text counts); nullptr when only its position
+  // does. Set by KeyedBy(); comparisons of documents and messages about records use it.
+  const char* key = nullptr;
+
+  // The same table, its records told apart by the field `name` (which must be one of its fields).
+  constexpr RecordTable KeyedBy(const char* name) const;
 
   const Field* begin() const { return fields; }
   const Field* end() const { return fields + size; }

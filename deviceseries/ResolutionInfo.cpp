@@ -19,7 +19,7 @@ constexpr auto kPatternFields = Fields(Required(
 
 }  // namespace
 
-DSR_TABLE(ResolutionInfo, Table<ResolutionInfo>("ResolutionInfo", kResolutionFields))
-DSR_TABLE(PatternInfo, Table<PatternInfo>("PatternInfo", kPatternFields))
+DSR_TABLE(ResolutionInfo, Table<ResolutionInfo>("ResolutionInfo", kResolutionFields).KeyedBy("nResolutionIndex"))
+DSR_TABLE(PatternInfo, Table<PatternInfo>("PatternInfo", kPatternFields).KeyedBy("nFMPatternIndex"))
 
 }  // namespace deviceseries

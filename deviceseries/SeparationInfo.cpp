@@ -54,7 +54,7 @@ constexpr auto kInfoFields = Fields(Named(
 }  // namespace
 
 DSR_TABLE(SeparationTable, Table<T>("SeparationTable", kTableFields))
-DSR_TABLE(SeparationInfo, Table<I>("SeparationInfo", kInfoFields))
+DSR_TABLE(SeparationInfo, Table<I>("SeparationInfo", kInfoFields).KeyedBy("nSeparationIndex"))
 
 SeparationIndex::SeparationIndex(const RecordArray<SeparationInfo>& separations) : separations_(separations) {
   first_.reserve(static_cast<size_t>(separations.GetSize()));

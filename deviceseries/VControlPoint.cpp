@@ -15,6 +15,6 @@ constexpr auto kFields = Fields(Named(
 
 }  // namespace
 
-DSR_TABLE(VControlPoint, Table<R>("VControlPoint", kFields))
+DSR_TABLE(VControlPoint, Table<R>("VControlPoint", kFields).KeyedBy("nVControlIndex"))
 
 }  // namespace deviceseries

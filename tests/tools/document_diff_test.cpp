@@ -54,6 +54,12 @@ std::string MediumWith(const std::string& name, bool visible, const std::string&
   return medium.insert(medium.size() - std::string("</MediaInfo>").size(), named);
 }
 
+// A medium named Vinyl holding the quality levels `qualities`.
+std::string MediumQualities(const std::string& qualities) {
+  std::string medium = MediumElement("Vinyl", true);
+  return medium.replace(medium.find("<aQualityInfoList/>"), 19, "<aQualityInfoList>" + qualities + "</aQualityInfoList>");
+}
+
 TEST(DocumentDiff, CraftedPairs) {
   struct Case {
     const char* what;
@@ -129,6 +135,15 @@ TEST(DocumentDiff, CraftedPairs) {
       {"a printer command", DsrDocument(testsupport::RequiredChildren({}, testsupport::kEightEmptyLists, testsupport::CommandSetElement({"\\x1B@"}))),
        DsrDocument(testsupport::RequiredChildren({}, testsupport::kEightEmptyLists, testsupport::CommandSetElement({"\\x1BE"}))),
        {"changed commandSet/strInitialize: \\x1B@ -> \\x1BE"}},
+      // Quality levels are matched by their level, the key their table names.
+      {"quality levels reordered and changed",
+       MinimalDocument(MediumQualities("<QualityInfo><nQualityLevel>1</nQualityLevel><strQualityName/><anPermissionIndexList/>"
+                                       "</QualityInfo><QualityInfo><nQualityLevel>2</nQualityLevel><strQualityName/>"
+                                       "<anPermissionIndexList/></QualityInfo>")),
+       MinimalDocument(MediumQualities("<QualityInfo><nQualityLevel>2</nQualityLevel><strQualityName/><anPermissionIndexList/>"
+                                       "<bVisibleQuality>false</bVisibleQuality></QualityInfo><QualityInfo><nQualityLevel>1"
+                                       "</nQualityLevel><strQualityName/><anPermissionIndexList/></QualityInfo>")),
+       {"changed aMediaInfoList/MediaInfo[English=\"Vinyl\"]/aQualityInfoList/QualityInfo[nQualityLevel=2]/bVisibleQuality: true -> false"}},
       {"markup in a value", MinimalDocument(MediumElement("A &amp; B", true)), MinimalDocument(MediumElement("A &amp; B", false)),
        {"changed aMediaInfoList/MediaInfo[English=\"A & B\"]/bVisibleMedia: true -> false"}},
   };

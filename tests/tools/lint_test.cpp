@@ -2,7 +2,10 @@
 // accepts, and the delivered descriptions, which must lint without an error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,20 +83,20 @@ TEST(Lint, CleanDocumentsGiveNoFinding) {
 TEST(Lint, ElementsOutOfTheirPlaceUnknownOrRepeated) {
   ExpectFindings({
       {"a positional field left out", WithMedium(Edited(kMedium, "<nDryTime>0</nDryTime>", "")), LintSeverity::kError,
-       "expected nDryTime as child 6 of MediaInfo, found nVacuumPower"},
+       "missing nDryTime (child 6 of medium \"Glossy Vinyl\"): nVacuumPower and every later child are read one place early"},
       {"a misspelt positional field", WithMedium(Edited(kMedium, "<nDryTime>0</nDryTime>", "<nDryTme>0</nDryTme>")),
-       LintSeverity::kError, "expected nDryTime as child 6 of MediaInfo, found nDryTme"},
+       LintSeverity::kError, "expected nDryTime as child 6 of medium \"Glossy Vinyl\", found nDryTme"},
       {"a required field missing",
        WithMedium("<MediaInfo><strMediaName><English>Short</English></strMediaName><strBaseMediaName/></MediaInfo>"),
-       LintSeverity::kError, "missing aPermissionSetList as child 3 of MediaInfo"},
+       LintSeverity::kError, "missing aPermissionSetList (child 3 of medium \"Short\", which has 2 children); the document does not read"},
       {"a misspelt named field",
        WithMedium(Edited(kMedium, "</MediaInfo>", "<bCutingMedia>false</bCutingMedia></MediaInfo>")), LintSeverity::kError,
-       "unknown element bCutingMedia in MediaInfo"},
+       "unknown element bCutingMedia in medium \"Glossy Vinyl\""},
       {"a named field given twice",
        WithMedium(Edited(kMedium, "</MediaInfo>", "<bVisibleMedia>false</bVisibleMedia></MediaInfo>")), LintSeverity::kError,
-       "bVisibleMedia given twice in MediaInfo"},
+       "bVisibleMedia given twice in medium \"Glossy Vinyl\""},
       {"a list entry misnamed", WithMedium(Edited(Edited(kMedium, "<MediaInfo>", "<MediaInf>"), "</MediaInfo>", "</MediaInf>")),
-       LintSeverity::kError, "expected MediaInfo as child 1 of aMediaInfoList, found MediaInf"},
+       LintSeverity::kError, "expected MediaInfo as entry 1 of aMediaInfoList in DeviceSeries, found MediaInf"},
       {"an unknown language", WithMedium(Edited(Edited(kMedium, "<English>", "<Engl>"), "</English>", "</Engl>")), LintSeverity::kError,
        "Engl is no language"},
   });
@@ -118,7 +121,7 @@ TEST(Lint, ValuesThatAreNotWhollyTheirKind) {
        "\"True\" is neither true nor false (read as false)"},
       {"a numeric boolean", field("bVisibleMedia", "true", "1"), LintSeverity::kError, "neither true nor false"},
       {"a word in a list of reals", WithMedium(testsupport::MediumElement("Glossy Vinyl", true, {}, "<value>x</value>")),
-       LintSeverity::kError, "value in aflFeedCalibration: \"x\" is not a number"},
+       LintSeverity::kError, "value (entry 1) in aflFeedCalibration of medium \"Glossy Vinyl\": \"x\" is not a number"},
   });
   // The bounds themselves and the ordinary forms are values.
   const testsupport::TempFolder folder;
@@ -130,7 +133,7 @@ TEST(Lint, ValuesThatAreNotWhollyTheirKind) {
   }
 }
 
-// A model whose every reference matches a record: ink 1, ink configuration 0, resolution 0, mode 0,
+// A model whose every reference matches a record (ink slots empty): ink 1, ink configuration 0, resolution 0, mode 0,
 // separation 0 (input channel: ink 1), V control point 0, pattern 0, and one medium with permission
 // set 1 and a quality level naming it.
 deviceseries::DeviceSeriesModel ReferencedModel() {
@@ -138,9 +141,14 @@ deviceseries::DeviceSeriesModel ReferencedModel() {
   deviceseries::InkInfo ink;
   ink.nInkIndex = 1;
   model.aInkInfoList.Append(ink);
-  model.aInkConfigInfoList.Append(deviceseries::InkConfigInfo{});
+  // Ink slots left empty, as the delivered descriptions mark them.
+  deviceseries::InkConfigInfo config;
+  config.nInkIndexList.fill(-1);
+  model.aInkConfigInfoList.Append(config);
   model.aResolutionInfoList.Append(deviceseries::ResolutionInfo{});
-  model.aModeInfoList.Append(deviceseries::ModeInfo{});
+  deviceseries::ModeInfo mode;
+  mode.nInkIndexList.fill(-1);
+  model.aModeInfoList.Append(mode);
   deviceseries::SeparationInfo separation;
   separation.anInputChannelInkIndexList.Append(1);
   model.aSeparationInfoList.Append(separation);
@@ -179,24 +187,24 @@ TEST(Lint, ReferencesThatMatchNoRecord) {
   EXPECT_EQ(Show(LintText(folder, Written([](deviceseries::DeviceSeriesModel&) {}))), "");
   ExpectFindings({
       {"separation", Written([](auto& m) { FirstSet(m).nSeparationIndex = 4; }), LintSeverity::kError,
-       "nSeparationIndex 4 matches no SeparationInfo"},
+       "PermissionSet nPermissionIndex=1 of medium \"Glossy Vinyl\": nSeparationIndex is 4, which matches no SeparationInfo"},
       {"resolution", Written([](auto& m) { FirstSet(m).nResolutionIndex = 5; }), LintSeverity::kError,
-       "nResolutionIndex 5 matches no ResolutionInfo"},
-      {"mode", Written([](auto& m) { FirstSet(m).nModeIndex = 6; }), LintSeverity::kError, "nModeIndex 6 matches no ModeInfo"},
+       "nResolutionIndex is 5, which matches no ResolutionInfo"},
+      {"mode", Written([](auto& m) { FirstSet(m).nModeIndex = 6; }), LintSeverity::kError, "nModeIndex is 6, which matches no ModeInfo"},
       {"ink configuration", Written([](auto& m) { FirstSet(m).anInkConfigIndexList.Append(7); }), LintSeverity::kError,
-       "anInkConfigIndexList 7 matches no InkConfigInfo"},
+       "anInkConfigIndexList entry 2 is 7, which matches no InkConfigInfo"},
       {"V control point", Written([](auto& m) { FirstSet(m).anVControlIndexList[0] = 8; }), LintSeverity::kError,
-       "anVControlIndexList 8 matches no VControlPoint"},
+       "anVControlIndexList entry 1 is 8, which matches no VControlPoint"},
       {"pattern", Written([](auto& m) { FirstSet(m).anFMPatternIndexList[0] = 9; }), LintSeverity::kError,
-       "anFMPatternIndexList 9 matches no PatternInfo"},
+       "anFMPatternIndexList entry 1 is 9, which matches no PatternInfo"},
       {"quality level", Written([](auto& m) { m.aMediaInfoList[0].aQualityInfoList[0].anPermissionIndexList.Append(2); }),
-       LintSeverity::kError, "QualityInfo 0 of medium 0 \"Glossy Vinyl\": anPermissionIndexList 2 matches no PermissionSet"},
+       LintSeverity::kError, "QualityInfo nQualityLevel=0 of medium \"Glossy Vinyl\": anPermissionIndexList entry 2 is 2, which matches no PermissionSet nPermissionIndex of medium \"Glossy Vinyl\""},
       {"separation's ink", Written([](auto& m) { m.aSeparationInfoList[0].anInputChannelInkIndexList.Append(3); }),
-       LintSeverity::kError, "SeparationInfo 0: anInputChannelInkIndexList 3 matches no InkInfo"},
+       LintSeverity::kError, "SeparationInfo nSeparationIndex=0: anInputChannelInkIndexList entry 2 is 3, which matches no InkInfo"},
       {"two inks of one index", Written([](auto& m) { m.aInkInfoList.Append(m.aInkInfoList[0]); }), LintSeverity::kError,
-       "InkInfo 1 in aInkInfoList: nInkIndex 1 is also the index of InkInfo 0; this record is never found"},
+       "InkInfo 2 of aInkInfoList: nInkIndex 1 is also the index of InkInfo 1; this record is never found, and 1 reference to 1 now matches two records"},
       {"two permission sets of one index", Written([](auto& m) { m.aMediaInfoList[0].aPermissionSetList.Append(FirstSet(m)); }),
-       LintSeverity::kError, "PermissionSet 1 in aPermissionSetList: nPermissionIndex 1 is also the index of PermissionSet 0"},
+       LintSeverity::kError, "PermissionSet 2 of aPermissionSetList of medium \"Glossy Vinyl\": nPermissionIndex 1 is also the index of PermissionSet 1"},
   });
 }
 
@@ -204,9 +212,9 @@ TEST(Lint, CalibrationTheUpdateTrimsAndMediaOfOneName) {
   ExpectFindings({
       {"calibration beyond the input channels",
        Written([](auto& m) { FirstSet(m).aCalibrationInfoList.Append(deviceseries::CalibrationInfo{}); }), LintSeverity::kWarning,
-       "2 CalibrationInfo entries, but SeparationInfo 0 has 1 input channels; the next update removes 1"},
+       "2 CalibrationInfo entries, but SeparationInfo nSeparationIndex=0 has 1 input channel; the next update removes 1"},
       {"two media of one English name", Written([](auto& m) { m.aMediaInfoList.Append(m.aMediaInfoList[0]); }),
-       LintSeverity::kError, "MediaInfo 1: English name \"Glossy Vinyl\" is also the name of medium 0"},
+       LintSeverity::kError, "MediaInfo 2: English name \"Glossy Vinyl\" is also the name of MediaInfo 1"},
   });
 }
 
@@ -217,7 +225,7 @@ TEST(Lint, ProfilesArePlacedAtTheirPermissionSet) {
   std::filesystem::create_directories(profiles);
   const std::vector<LintFinding> findings = dsrtool::LintFile(path, &profiles);
   ASSERT_FALSE(findings.empty());
-  EXPECT_NE(findings[0].message.find("medium 0, PermissionSet 0: "), std::string::npos) << Show(findings);
+  EXPECT_NE(findings[0].message.find("PermissionSet nPermissionIndex=1 of medium \"Glossy Vinyl\": "), std::string::npos) << Show(findings);
   EXPECT_GT(findings[0].line, 1u);
 }
 
@@ -227,6 +235,198 @@ TEST(Lint, ADocumentTheReaderRefusesIsAnErrorInPlace) {
   ASSERT_EQ(findings.size(), 1u) << Show(findings);
   EXPECT_EQ(findings[0].severity, LintSeverity::kError);
   EXPECT_EQ(findings[0].line, 2u);
+}
+
+// The rule of every finding a case expects is the one it names, with that rule's severity.
+struct RuleCase {
+  const char* what;
+  std::string document;
+  const char* rule;
+  std::string message;  // a part of the finding's message
+};
+
+void ExpectRules(const std::vector<RuleCase>& cases) {
+  const testsupport::TempFolder folder;
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const dsrtool::LintRule* rule = dsrtool::FindLintRule(c.rule);
+    ASSERT_NE(rule, nullptr) << c.rule;
+    const std::vector<LintFinding> findings = LintText(folder, c.document);
+    bool found = false;
+    for (const LintFinding& finding : findings) {
+      if (finding.message.find(c.message) == std::string::npos) continue;
+      found = true;
+      EXPECT_EQ(finding.rule, c.rule) << finding.message;
+      EXPECT_EQ(finding.severity, rule->severity) << finding.message;
+      EXPECT_GT(finding.line, 0u) << finding.message;
+    }
+    EXPECT_TRUE(found) << "no finding holding \"" << c.message << "\" among:\n" << Show(findings);
+  }
+}
+
+deviceseries::SeparationTable TableOfType(int32_t eType) {
+  deviceseries::SeparationTable table;
+  table.eType = eType;
+  return table;
+}
+
+TEST(Lint, EveryKindOfReferenceIsResolved) {
+  ExpectRules({
+      {"a separation table's ink",
+       Written([](auto& m) {
+         deviceseries::SeparationTable table;
+         table.nInkIndex = 0;
+         m.aSeparationInfoList[0].aSeparationTableList.Append(table);
+       }),
+       "dangling-reference", "SeparationTable 1 of SeparationInfo nSeparationIndex=0: nInkIndex is 0, which matches no InkInfo"},
+      {"an ink configuration's slot", Written([](auto& m) { m.aInkConfigInfoList[0].nInkIndexList[3] = 9; }), "dangling-reference",
+       "InkConfigInfo nInkConfigIndex=0: nInkIndexList entry 4 is 9, which matches no InkInfo"},
+      {"a mode's slot", Written([](auto& m) { m.aModeInfoList[0].nInkIndexList[0] = 2; }), "dangling-reference",
+       "ModeInfo nModeIndex=0: nInkIndexList entry 1 is 2"},
+      {"a mode's ink volume",
+       Written([](auto& m) {
+         m.aInkVolumeInfoList.Append(deviceseries::InkVolumeInfo{});
+         m.aModeInfoList[0].nInkVolumeIndex = 2;
+       }),
+       "dangling-reference", "ModeInfo nModeIndex=0: nInkVolumeIndex is 2, which matches no InkVolumeInfo"},
+      {"a model's default ink",
+       Written([](auto& m) {
+         deviceseries::ModelInfo model;
+         model.nDefaultInkIndex.fill(-1);
+         model.nDefaultInkIndex[5] = 4;
+         m.aModelInfoList.Append(model);
+       }),
+       "dangling-reference", "ModelInfo 1: nDefaultInkIndex entry 6 is 4, which matches no InkInfo"},
+      {"a separation's print chart",
+       Written([](auto& m) {
+         m.aPrintChartFileInfoSetList.Append(deviceseries::PrintChartFileInfoSet{});
+         m.aSeparationInfoList[0].nPrintChartFileInfoIndex = 3;
+       }),
+       "dangling-reference", "nPrintChartFileInfoIndex is 3, which matches no PrintChartFileInfoSet"},
+      {"a medium's default level", Written([](auto& m) { m.aMediaInfoList[0].nDefaultLevel = 2; }), "dangling-reference",
+       "medium \"Glossy Vinyl\": nDefaultLevel is 2, which matches no QualityInfo nQualityLevel"},
+  });
+  // -1 in an ink slot or as the ink volume is no reference; a list the document lacks (an older
+  // document) is not resolved against.
+  const testsupport::TempFolder folder;
+  EXPECT_EQ(Show(LintText(folder, Written([](auto& m) {
+              m.aModeInfoList[0].nInkVolumeIndex = -1;
+              m.aSeparationInfoList[0].nPrintChartFileInfoIndex = 5;
+            }))),
+            "");
+}
+
+TEST(Lint, ValuesTheReaderOrTheNextSaveChanges) {
+  const auto lamps = [](auto& m) { m.aModeInfoList[0].aUVLampPowerList[1].nForwardPower = 80; };
+  ExpectRules({
+      {"a colour component beyond 8 bits", Edited(Written([](auto&) {}), "<R>0</R>", "<R>300</R>"), "truncated-value",
+       "R in lightColor of InkInfo nInkIndex=1: 300 does not fit in 8 bits; it reads as 44"},
+      {"a lamp position other than 0 or 1", Edited(Written(lamps), "position=\"1\"", "position=\"2\""), "ignored-lamp-power",
+       "position \"2\" is neither 0 nor 1; the reader ignores the entry"},
+      {"a lamp power beyond 100", Edited(Written(lamps), "<nForwardPower>80</nForwardPower>", "<nForwardPower>120</nForwardPower>"),
+       "ignored-lamp-power", "nForwardPower in UVLampPower 2 of ModeInfo nModeIndex=0: 120 is beyond 0 to 100; the reader takes 100"},
+      {"an output table of eType 3",
+       Edited(Written([](auto& m) { m.aSeparationInfoList[0].aSeparationTableList.Append(TableOfType(3)); }), "<usOutputTable/>",
+              "<usOutputTable>AAAA</usOutputTable>"),
+       "dropped-output-table", "eType is 3, not 1: it is not read, and the next save writes it empty"},
+      {"an output table of eType 1 cut short",
+       Edited(Written([](auto& m) { m.aSeparationInfoList[0].aSeparationTableList.Append(TableOfType(1)); }), "AAAA=<", "=<"),
+       "output-table-encoding", "680 characters, not the 684-character Base64 of 256 16-bit samples"},
+      {"more feed calibration than models",
+       Edited(Written([](auto&) {}), "<aflFeedCalibration/>", "<aflFeedCalibration><value>1.000</value></aflFeedCalibration>"),
+       "surplus-feed-calibration", "aflFeedCalibration holds 1 value but the document has 0 ModelInfo records; the next save drops 1"},
+      {"screen angles of another count",
+       Written([](auto& m) {
+         FirstSet(m).eScreen = 8;
+         FirstSet(m).screenOption.flDegrees.Append(15.0f);
+         FirstSet(m).screenOption.flDegrees.Append(45.0f);
+       }),
+       "replaced-screen-angles", "flDegrees holds 2 angles but SeparationInfo nSeparationIndex=0 has 1 input channel"},
+      {"a screen option the next save drops",
+       Edited(Written([](auto& m) { FirstSet(m).eScreen = 8; }), "<eScreen>8</eScreen>", "<eScreen>65569</eScreen>"),
+       "dropped-screen-option", "screenOption is read, but eScreen is 65569, not 8, so the next save does not write it again"},
+  });
+  // The written forms are clean: a lamp list of both positions, an eType 1 table, a screen option
+  // whose angles fit.
+  const testsupport::TempFolder folder;
+  EXPECT_EQ(Show(LintText(folder, Written([&lamps](auto& m) {
+              lamps(m);
+              m.aSeparationInfoList[0].aSeparationTableList.Append(TableOfType(1));
+              FirstSet(m).eScreen = 8;
+              FirstSet(m).screenOption.flDegrees.Append(15.0f);
+            }))),
+            "");
+}
+
+TEST(Lint, TextTheTreeDoesNotShow) {
+  const std::string latin1 = Edited(WithMedium(testsupport::MediumElement("Caf\xC3\xA9 Vinyl", true)), "encoding=\"UTF-8\"",
+                                    "encoding=\"ISO-8859-1\"");
+  ExpectRules({
+      {"UTF-8 bytes declared ISO-8859-1", latin1, "encoding-mismatch",
+       "the document declares ISO-8859-1 but its bytes are UTF-8: \"Caf\xC3\xA9 Vinyl\" reads as \"Caf\xC3\x83\xC2\xA9 Vinyl\""},
+      {"a comment among positional children", WithMedium(Edited(kMedium, "<nDryTime>", "<!-- dry --><nDryTime>")),
+       "comment-among-positional", "a comment among the children of MediaInfo read by position, before child 6 (nDryTime)"},
+      {"a processing instruction among an array's entries",
+       Edited(Written([](auto&) {}), "<value0>-1</value0>", "<?note?><value0>-1</value0>"), "comment-among-positional",
+       "a processing instruction among the entries of nInkIndexList"},
+  });
+  // Comments where names are matched, and plain Latin-1 bytes declared as such, are fine.
+  const testsupport::TempFolder folder;
+  EXPECT_EQ(Show(LintText(folder, WithMedium(Edited(kMedium, "<bVisibleMedia>", "<!-- shown --><bVisibleMedia>")))), "");
+  EXPECT_EQ(Show(LintText(folder, Edited(WithMedium(testsupport::MediumElement("Caf\xE9", true)), "encoding=\"UTF-8\"",
+                                         "encoding=\"ISO-8859-1\""))),
+            "");
+}
+
+// Each mistake gives one finding, at the element at fault, naming what is missing.
+TEST(Lint, OneFindingAtTheFault) {
+  const testsupport::TempFolder folder;
+  const auto only = [&folder](const std::string& document) {
+    const std::vector<LintFinding> findings = LintText(folder, document);
+    EXPECT_EQ(findings.size(), 1u) << Show(findings);
+    return findings.empty() ? LintFinding{} : findings[0];
+  };
+  // A slot left out of an index array: the slot is named, and the read failing is folded in.
+  const LintFinding slot = only(Edited(Written([](auto&) {}), "<value11>-1</value11>", ""));
+  EXPECT_NE(slot.message.find("missing value11 (entry 12 of nInkIndexList in ModeInfo nModeIndex=0)"), std::string::npos)
+      << slot.message;
+  EXPECT_NE(slot.message.find("the document does not read"), std::string::npos) << slot.message;
+  // A command left out: the one missing is named, not the last.
+  const LintFinding command =
+      only(testsupport::DsrDocument(testsupport::RequiredChildren({}, testsupport::kEightEmptyLists, testsupport::CommandSetElement({}, 8))));
+  EXPECT_EQ(command.rule, "missing-child");
+  EXPECT_NE(command.message.find("missing strCancel"), std::string::npos) << command.message;
+  // A surplus CalibrationInfo: placed at the entry the update removes, not at its list.
+  const std::string twoCalibrations = Written([](auto& m) { FirstSet(m).aCalibrationInfoList.Append(deviceseries::CalibrationInfo{}); });
+  const LintFinding surplus = only(twoCalibrations);
+  const size_t second = twoCalibrations.find("<CalibrationInfo>", twoCalibrations.find("<CalibrationInfo>") + 1);
+  EXPECT_EQ(surplus.line, static_cast<unsigned long>(std::count(twoCalibrations.begin(), twoCalibrations.begin() + second, '\n') + 1));
+  // A duplicated index: one error, the references it takes folded in.
+  const LintFinding duplicate = only(Written([](auto& m) { m.aSeparationInfoList.Append(m.aSeparationInfoList[0]); }));
+  EXPECT_EQ(duplicate.rule, "duplicate-index");
+  EXPECT_NE(duplicate.message.find("and 1 reference to 0 now matches two records"), std::string::npos) << duplicate.message;
+  // One missing record that many references name: one error, the others folded in.
+  const LintFinding missing = only(Written([](auto& m) {
+    for (int i = 0; i < 5; ++i) m.aSeparationInfoList[0].anInputChannelInkIndexList.Append(7);
+  }));
+  EXPECT_NE(missing.message.find("anInputChannelInkIndexList entry 2 is 7, which matches no InkInfo nInkIndex (nor 4 other references to 7 further on)"),
+            std::string::npos)
+      << missing.message;
+  // A bad escape: found by the walk, at its element, once.
+  const LintFinding escape = only(
+      testsupport::DsrDocument(testsupport::RequiredChildren({}, testsupport::kEightEmptyLists, testsupport::CommandSetElement({"\\x1BE", "\\q"}))));
+  EXPECT_EQ(escape.rule, "bad-escape");
+  EXPECT_NE(escape.message.find("strPrintHeader in commandSet: \"\\q\" at character 1 is no escape"), std::string::npos) << escape.message;
+  // The reader's own error, where the walk has nothing to say, in the format's words and placed.
+  for (const testsupport::BadDocument& bad : testsupport::BadDocuments()) {
+    SCOPED_TRACE(bad.what);
+    for (const LintFinding& finding : LintText(folder, bad.contents)) {
+      EXPECT_GT(finding.line, 0u) << finding.message;
+      for (const char* ours : {"XMLIO", "DeviceSeriesIO", "decodeEscapedString"}) {
+        EXPECT_EQ(finding.message.find(ours), std::string::npos) << finding.message;
+      }
+    }
+  }
 }
 
 // Every delivered description lints without an error, also with its profiles.
@@ -246,6 +446,180 @@ TEST(Lint, DeliveredDescriptionsHaveNoError) {
   EXPECT_GT(documents, 0);
 }
 
+// One authoring mistake injected into a delivered description: the edit returns the offset where
+// it made it, the rule must report it within three lines of there.
+struct Injection {
+  const char* what;
+  std::function<size_t(std::string&)> edit;
+  const char* rule;
+};
+
+// Where the `occurrence`th (from 1) `anchor` starts.
+size_t After(const std::string& text, const char* anchor, int occurrence) {
+  size_t at = 0;
+  for (int i = 0; i < occurrence; ++i) {
+    at = text.find(anchor, i == 0 ? 0 : at + 1);
+    if (at == std::string::npos) throw std::runtime_error(std::string("no ") + anchor);
+  }
+  return at;
+}
+
+// The text of the first `element` after the anchor becomes `value`.
+std::function<size_t(std::string&)> SetText(const char* anchor, int occurrence, const char* element, std::string value) {
+  return [=](std::string& text) {
+    const std::string open = "<" + std::string(element) + ">";
+    const size_t start = text.find(open, After(text, anchor, occurrence)) + open.size();
+    text.replace(start, text.find("</" + std::string(element) + ">", start) - start, value);
+    return start;
+  };
+}
+
+// The first `from` after the anchor becomes `to`.
+std::function<size_t(std::string&)> Replace(const char* anchor, int occurrence, std::string from, std::string to) {
+  return [=](std::string& text) {
+    const size_t at = text.find(from, After(text, anchor, occurrence));
+    text.replace(at, from.size(), to);
+    return at;
+  };
+}
+
+// The first `element` after the anchor is left out.
+std::function<size_t(std::string&)> Remove(const char* anchor, int occurrence, const char* element) {
+  return [=](std::string& text) {
+    const size_t start = text.find("<" + std::string(element) + ">", After(text, anchor, occurrence));
+    const std::string close = "</" + std::string(element) + ">";
+    text.erase(start, text.find(close, start) + close.size() - start);
+    return start;
+  };
+}
+
+// The first `element` after the anchor is renamed `name`.
+std::function<size_t(std::string&)> Rename(const char* anchor, int occurrence, const char* element, const char* name) {
+  return [=](std::string& text) {
+    const size_t start = text.find("<" + std::string(element) + ">", After(text, anchor, occurrence));
+    const std::string close = "</" + std::string(element) + ">";
+    const size_t end = text.find(close, start);
+    text.replace(end, close.size(), "</" + std::string(name) + ">");
+    text.replace(start, std::strlen(element) + 2, "<" + std::string(name) + ">");
+    return start;
+  };
+}
+
+unsigned long LineAt(const std::string& text, size_t offset) {
+  return static_cast<unsigned long>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(offset), '\n') + 1);
+}
+
+// Each mistake injected alone into a delivered description is reported near its line with its
+// rule's severity; the description itself, and legitimate variants of it, give no finding.
+TEST(Lint, RecallOnADeliveredDescription) {
+  const std::string delivered =
+      testsupport::ReadFile(std::filesystem::path(DURAVIX_SOURCE_DIR) / "resources" / "payload" / "Device" / "Duravix v3 E3.dsr");
+  const std::string screen = "<screenOption><bUseCustomSetting>false</bUseCustomSetting></screenOption>";
+  const std::vector<Injection> injections = {
+      {"ModelInfo: a default ink that is no ink", SetText("<nDefaultInkIndex>", 1, "value0", "5"), "dangling-reference"},
+      {"ModelInfo: a slot left out", Remove("<nDefaultInkIndex>", 1, "value11"), "missing-child"},
+      {"ModelInfo: a word for a width", Replace("<dMaxWidth>", 1, "<dMaxWidth>", "<dMaxWidth>x"), "not-a-number"},
+      {"InkInfo: a colour component of 300", SetText("<lightColor>", 1, "R", "300"), "truncated-value"},
+      {"InkInfo: an index given twice", SetText("<InkInfo>", 2, "nInkIndex", "0"), "duplicate-index"},
+      {"InkInfo: a language misspelt", Rename("<strLongInkName>", 1, "English", "Englsh"), "unknown-language"},
+      {"InkConfigInfo: a slot of no ink", SetText("<nInkIndexList>", 1, "nInkIndex", "5"), "dangling-reference"},
+      {"InkConfigInfo: a positional field misspelt", Rename("<InkConfigInfo>", 1, "strFolderName", "strFolder"), "misplaced-child"},
+      {"ResolutionInfo: a field left out", Remove("<ResolutionInfo>", 1, "flFeedResolution"), "missing-child"},
+      {"ModeInfo: an ink volume that is none", SetText("<ModeInfo>", 1, "nInkVolumeIndex", "7"), "dangling-reference"},
+      {"ModeInfo: a slot of no ink", SetText("<ModeInfo>", 1, "value0", "5"), "dangling-reference"},
+      {"ModeInfo: a named field misspelt", Rename("<ModeInfo>", 1, "strNozzleMask", "strNozleMask"), "unknown-element"},
+      {"ModeInfo: a lamp position of 2",
+       Replace("<ModeInfo>", 1, "<aUVLampPowerList/>",
+               "<aUVLampPowerList><UVLampPower position=\"2\"><nForwardPower>80</nForwardPower></UVLampPower></aUVLampPowerList>"),
+       "ignored-lamp-power"},
+      {"ModeInfo: a lamp power of 120",
+       Replace("<ModeInfo>", 1, "<aUVLampPowerList/>",
+               "<aUVLampPowerList><UVLampPower position=\"0\"><nForwardPower>120</nForwardPower></UVLampPower></aUVLampPowerList>"),
+       "ignored-lamp-power"},
+      {"SeparationInfo: a print chart that is none", SetText("<SeparationInfo>", 1, "nPrintChartFileInfoIndex", "9"), "dangling-reference"},
+      {"SeparationInfo: an input channel of no ink", SetText("<anInputChannelInkIndexList>", 1, "nInkIndex", "5"), "dangling-reference"},
+      {"SeparationTable: an ink that is none", SetText("<SeparationTable>", 1, "nInkIndex", "5"), "dangling-reference"},
+      {"SeparationTable: an output table with eType 0",
+       Replace("<SeparationTable>", 1, "<usOutputTable/>", "<usOutputTable>AAAA</usOutputTable>"), "dropped-output-table"},
+      {"SeparationTable: eType 1 without its table", SetText("<SeparationTable>", 1, "eType", "1"), "output-table-encoding"},
+      {"VControlPoint: a word for a real", SetText("<VControlPoint>", 1, "dSmallStart", "0.5x"), "not-a-number"},
+      {"PatternInfo: a positional field misspelt", Rename("<PatternInfo>", 1, "strPatternFile", "strPaternFile"), "misplaced-child"},
+      {"commandSet: a command left out", Remove("<commandSet>", 1, "strSheetCut"), "missing-child"},
+      {"commandSet: a bad escape", SetText("<commandSet>", 1, "strCancel", "\\q"), "bad-escape"},
+      {"MediaInfo: a default level that is none", SetText("<MediaInfo>", 1, "nDefaultLevel", "9"), "dangling-reference"},
+      {"MediaInfo: feed calibration beyond the models",
+       Replace("<MediaInfo>", 1, "<aflFeedCalibration>", "<aflFeedCalibration><value>0.000</value>"), "surplus-feed-calibration"},
+      {"MediaInfo: a capitalised boolean", SetText("<MediaInfo>", 1, "bVisibleMedia", "True"), "not-a-boolean"},
+      {"MediaInfo: a month of 300", SetText("<TimeStamp>", 1, "month", "300"), "truncated-value"},
+      {"MediaInfo: a comment among positional children", Replace("<MediaInfo>", 1, "<nDryTime>", "<!-- dry --><nDryTime>"),
+       "comment-among-positional"},
+      {"PermissionSet: a separation that is none", SetText("<PermissionSet>", 1, "nSeparationIndex", "9"), "dangling-reference"},
+      {"PermissionSet: an ink configuration that is none", SetText("<anInkConfigIndexList>", 1, "anInkConfigIndex", "9"),
+       "dangling-reference"},
+      {"PermissionSet: a V control point that is none", SetText("<anVControlIndexList>", 1, "anVControlIndex", "9"), "dangling-reference"},
+      {"PermissionSet: a screen option with eScreen 1", Replace("<PermissionSet>", 1, "<eScreen>1</eScreen>", "<eScreen>1</eScreen>" + screen),
+       "dropped-screen-option"},
+      {"PermissionSet: two angles for four channels",
+       Replace("<PermissionSet>", 1, "<eScreen>1</eScreen>",
+               "<eScreen>8</eScreen><screenOption><flDegrees><flDegree0>15.000</flDegree0><flDegree1>45.000</flDegree1></flDegrees>"
+               "</screenOption>"),
+       "replaced-screen-angles"},
+      {"PermissionSet: a field given twice", Replace("<PermissionSet>", 1, "<nInkLimit>", "<nInkLimit>0</nInkLimit><nInkLimit>"),
+       "repeated-element"},
+      {"CalibrationInfo: a density value left out", Remove("<density>", 1, "value"), "array-length"},
+      {"QualityInfo: a permission set that is none", SetText("<anPermissionIndexList>", 1, "anPermissionIndex", "99"), "dangling-reference"},
+      {"QualityInfo: a level given twice", SetText("<QualityInfo>", 2, "nQualityLevel", "1"), "duplicate-index"},
+      {"PrintChartFileInfoSet: an index given twice", SetText("<PrintChartFileInfoSet>", 2, "nIndex", "0"), "duplicate-index"},
+      {"InkVolumeInfo: a list misspelt", Rename("<InkVolumeInfo>", 1, "astrInkVolumeList", "astrInkVolumes"), "unknown-element"},
+      {"the declaration: ISO-8859-1 on UTF-8 bytes",
+       [](std::string& text) {
+         text.replace(text.find("encoding=\"UTF-8\""), 16, "encoding=\"ISO-8859-1\"");
+         for (size_t i = 0; i < text.size(); ++i) {
+           if (static_cast<unsigned char>(text[i]) >= 0x80) return i;
+         }
+         return std::string::npos;
+       },
+       "encoding-mismatch"},
+  };
+  const testsupport::TempFolder folder;
+  EXPECT_EQ(Show(LintText(folder, delivered)), "");
+  for (const Injection& injection : injections) {
+    SCOPED_TRACE(injection.what);
+    std::string text = delivered;
+    const unsigned long line = LineAt(text, injection.edit(text));
+    const std::vector<LintFinding> findings = LintText(folder, text);
+    const dsrtool::LintRule* rule = dsrtool::FindLintRule(injection.rule);
+    ASSERT_NE(rule, nullptr);
+    bool found = false;
+    for (const LintFinding& finding : findings) {
+      if (finding.rule != injection.rule) continue;
+      found = found || (finding.line + 3 >= line && finding.line <= line + 3 && finding.severity == rule->severity);
+    }
+    EXPECT_TRUE(found) << "no " << injection.rule << " near line " << line << " among:\n" << Show(findings);
+    EXPECT_LE(findings.size(), 2u) << Show(findings);
+  }
+  // Legitimate variants: written indented by this system, with comments where names are matched,
+  // with an eType 1 table, with lamp powers.
+  const std::vector<std::pair<const char*, std::function<size_t(std::string&)>>> variants = {
+      {"a comment among named children", Replace("<MediaInfo>", 1, "<bVisibleMedia>", "<!-- shown --><bVisibleMedia>")},
+      {"lamp powers of both positions",
+       Replace("<ModeInfo>", 1, "<aUVLampPowerList/>",
+               "<aUVLampPowerList><UVLampPower position=\"0\"><nForwardPower>80</nForwardPower><nBackwardPower>100</nBackwardPower>"
+               "</UVLampPower><UVLampPower position=\"1\"><nForwardPower>100</nForwardPower><nBackwardPower>100</nBackwardPower>"
+               "</UVLampPower></aUVLampPowerList>")},
+      {"an eType 1 table", [](std::string& text) {
+         SetText("<SeparationTable>", 1, "eType", "1")(text);
+         return Replace("<SeparationTable>", 1, "<usOutputTable/>", "<usOutputTable>" + std::string(683, 'A') + "=</usOutputTable>")(text);
+       }},
+  };
+  for (const auto& variant : variants) {
+    SCOPED_TRACE(variant.first);
+    std::string text = delivered;
+    variant.second(text);
+    EXPECT_EQ(Show(LintText(folder, text)), "");
+  }
+}
+
 // The command: text lines, JSON, and the exit status of the worst file.
 TEST(Lint, CommandLine) {
   const testsupport::TempFolder folder;
@@ -257,13 +631,77 @@ TEST(Lint, CommandLine) {
   const dsrtooltest::Outcome text = dsrtooltest::Dsrtool(folder, {"lint", good, bad});
   EXPECT_EQ(text.exitCode, 1);
   EXPECT_EQ(text.out.rfind(bad + ":1:", 0), 0u) << text.out;
-  EXPECT_NE(text.out.find(": error: nDryTime in MediaInfo: \"three\" is not a whole number (read as 0)\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find(": error: nDryTime in medium \"Glossy Vinyl\": \"three\" is not a whole number (read as 0) [not-a-number]\n"), std::string::npos) << text.out;
   const dsrtooltest::Outcome json = dsrtooltest::Dsrtool(folder, {"lint", "--json", bad});
   EXPECT_EQ(json.exitCode, 1);
   EXPECT_EQ(json.out.rfind("[\n{\"file\": \"" + bad + "\", \"line\": 1, \"column\": ", 0), 0u) << json.out;
-  EXPECT_NE(json.out.find("\"severity\": \"error\", \"message\": \"nDryTime in MediaInfo: \\\"three\\\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"severity\": \"error\", \"rule\": \"not-a-number\", \"message\": \"nDryTime in medium \\\"Glossy Vinyl\\\": \\\"three\\\""), std::string::npos) << json.out;
   EXPECT_EQ(dsrtooltest::Dsrtool(folder, {"lint", "--json", good}).out, "[]\n");
   EXPECT_EQ(dsrtooltest::Dsrtool(folder, {"lint"}).exitCode, 2);
+}
+
+// The options: rules disabled and enabled again, warnings as errors, the summary on standard error,
+// the plain form when output is not a terminal, and a profiles folder that cannot be the one meant.
+TEST(Lint, CommandLineOptions) {
+  const testsupport::TempFolder folder;
+  // One warning (a comment among positional children) and one error (a word for an integer).
+  const std::string both = folder.Write(
+      "both.dsr", WithMedium(Edited(Edited(kMedium, "<nDryTime>0</nDryTime>", "<nDryTime>three</nDryTime>"), "<nCutCount>",
+                                    "<!-- cut --><nCutCount>")));
+  const dsrtooltest::Outcome plain = dsrtooltest::Dsrtool(folder, {"lint", both});
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_NE(plain.out.find(": warning: a comment among the children of MediaInfo read by position"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find(" [comment-among-positional]\n"), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.out.find('^'), std::string::npos) << "no caret when output is not a terminal:\n" << plain.out;
+  EXPECT_EQ(plain.out.find('\033'), std::string::npos) << "no colour when output is not a terminal";
+  EXPECT_EQ(plain.err, "1 error and 1 warning in 1 file\n");
+
+  const dsrtooltest::Outcome noError = dsrtooltest::Dsrtool(folder, {"lint", "--disable", "not-a-number", both});
+  EXPECT_EQ(noError.exitCode, 0) << noError.out;
+  EXPECT_EQ(noError.err, "0 errors and 1 warning in 1 file\n");
+  const dsrtooltest::Outcome werror = dsrtooltest::Dsrtool(folder, {"lint", "--werror", "--disable", "not-a-number", both});
+  EXPECT_EQ(werror.exitCode, 1);
+  EXPECT_NE(werror.out.find(": error: a comment among"), std::string::npos) << werror.out;
+  EXPECT_EQ(werror.err, "1 error and 0 warnings in 1 file\n");
+  const dsrtooltest::Outcome onlyOne = dsrtooltest::Dsrtool(folder, {"lint", "--disable", "all", "--enable", "comment-among-positional", both});
+  EXPECT_EQ(onlyOne.exitCode, 0);
+  EXPECT_EQ(onlyOne.err, "0 errors and 1 warning in 1 file\n");
+  const dsrtooltest::Outcome none = dsrtooltest::Dsrtool(folder, {"lint", "--disable", "not-a-number,comment-among-positional", both});
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "no errors or warnings in 1 file\n");
+  const dsrtooltest::Outcome unknown = dsrtooltest::Dsrtool(folder, {"lint", "--disable", "no-such-rule", both});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_NE(unknown.err.find("no lint rule is called \"no-such-rule\""), std::string::npos) << unknown.err;
+
+  // A profiles folder that is not there, or holds none of the profiles named: one usage error.
+  const std::string profiled = folder.Write("profiled.dsr", Written([](auto& m) {
+    deviceseries::ModelInfo model;
+    model.strFolderName = "Model";
+    model.nDefaultInkIndex.fill(-1);
+    m.aModelInfoList.Append(model);
+    m.aInkConfigInfoList[0].strFolderName = "Config";
+    FirstSet(m).strPrinterProfile = "One.icc";
+    m.aMediaInfoList[0].aPermissionSetList.Append(FirstSet(m));
+    m.aMediaInfoList[0].aPermissionSetList[1].nPermissionIndex = 2;
+  }));
+  const dsrtooltest::Outcome absent = dsrtooltest::Dsrtool(folder, {"lint", "--profiles", folder.Path("Nowhere"), profiled});
+  EXPECT_EQ(absent.exitCode, 2);
+  EXPECT_NE(absent.err.find("is no folder"), std::string::npos) << absent.err;
+  EXPECT_EQ(absent.out, "");
+  std::filesystem::create_directories(folder.Path("Empty"));
+  const dsrtooltest::Outcome empty = dsrtooltest::Dsrtool(folder, {"lint", "--profiles", folder.Path("Empty"), profiled});
+  EXPECT_EQ(empty.exitCode, 2);
+  EXPECT_EQ(empty.out, "");
+  EXPECT_NE(empty.err.find("holds none of the 2 profiles the documents name"), std::string::npos) << empty.err;
+}
+
+// The README's table of rules is the rules the command has, with their severities.
+TEST(Lint, TheReadmeListsEveryRule) {
+  const std::string readme = testsupport::ReadFile(std::filesystem::path(DURAVIX_SOURCE_DIR) / "README.md");
+  for (const dsrtool::LintRule& rule : dsrtool::LintRules()) {
+    EXPECT_NE(readme.find("| `" + std::string(rule.id) + "` | " + dsrtool::SeverityName(rule.severity) + " |"), std::string::npos)
+        << rule.id;
+  }
 }
 
 }  // namespace

@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
+
+#include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseries/RecordTable.h"
 
 #include "xmlio/Utf16.h"
 
@@ -138,13 +144,30 @@ std::string Join(const std::string& prefix, std::string_view segment) {
   return prefix.empty() ? std::string(segment) : prefix + "/" + std::string(segment);
 }
 
-// What tells the records of one name apart among their siblings.
-enum class KeyKind { kIndex, kEnglishName };
-
-// A record is keyed by its first child when that is an index ("nInkIndex", "nIndex") followed by
-// other fields; a medium by the English text of its name, its first child.
-bool IsIndexName(std::string_view name) {
-  return name.size() > 5 && name[0] == 'n' && name.substr(name.size() - 5) == "Index";
+// The key field of the records of each element name that is a list entry (RecordTable::key): the
+// records of one name are told apart among their siblings by it.
+const std::unordered_map<std::string_view, const deviceseries::Field*>& KeyFields() {
+  static const std::unordered_map<std::string_view, const deviceseries::Field*> keys = [] {
+    std::unordered_map<std::string_view, const deviceseries::Field*> map;
+    std::vector<const deviceseries::RecordTable*> pending{&deviceseries::TableOf<deviceseries::DeviceSeriesModel>()};
+    std::unordered_set<const deviceseries::RecordTable*> seen;
+    while (!pending.empty()) {
+      const deviceseries::RecordTable* table = pending.back();
+      pending.pop_back();
+      if (!seen.insert(table).second) continue;
+      for (const deviceseries::Field& field : *table) {
+        const deviceseries::RecordTable* nested = field.Entries();
+        if (!nested) continue;
+        pending.push_back(nested);
+        if (field.shape.kind == deviceseries::ValueKind::kRecord || field.shape.entryName || !nested->key) continue;
+        for (const deviceseries::Field& key : *nested) {
+          if (std::string_view(key.name) == nested->key) map.emplace(nested->element, &key);
+        }
+      }
+    }
+    return map;
+  }();
+  return keys;
 }
 
 class Differ {
@@ -196,18 +219,19 @@ class Differ {
     }
   }
 
-  // The key of one record, as it appears in a path, or empty when it has none of `kind`.
-  static std::string Key(const Node& node, KeyKind kind) {
-    if (!node.HasChildren()) return {};
-    const Node first = ElementAt(node.content, 0);
-    if (kind == KeyKind::kIndex) {
-      if (!IsIndexName(first.name) || first.HasChildren()) return {};
-      // A record holds other fields after its index; a list of indexes holds only indexes.
-      if (first.whole.size() == node.content.size() || ElementAt(node.content, first.whole.size()).name == first.name) return {};
-      return std::string(first.name) + "=" + Unescape(first.content);
-    }
-    for (const Node& language : Children(first)) {
-      if (language.name == "English" && !language.HasChildren()) return "English=\"" + Unescape(language.content) + "\"";
+  // The key of one record, as it appears in a path, or empty when it has none: the text of its key
+  // field, or for a localized name its English text.
+  static std::string Key(const Node& node, const deviceseries::Field* key) {
+    if (!key || !node.HasChildren()) return {};
+    for (const Node& child : Children(node)) {
+      if (child.name != key->name) continue;
+      if (key->shape.kind != deviceseries::ValueKind::kLocalizedString) {
+        return child.HasChildren() ? std::string() : std::string(child.name) + "=" + Unescape(child.content);
+      }
+      for (const Node& language : Children(child)) {
+        if (language.name == "English" && !language.HasChildren()) return "English=\"" + Unescape(language.content) + "\"";
+      }
+      return {};
     }
     return {};
   }
@@ -235,12 +259,13 @@ class Differ {
   void CompareGroup(const std::string& path, std::string_view name, const std::vector<const Node*>& a, const std::vector<const Node*>& b) {
     // The siblings are told apart by their key when every one of them, on both sides, has one; a
     // key that occurs again gets its occurrence number.
-    const KeyKind kind = name == "MediaInfo" ? KeyKind::kEnglishName : KeyKind::kIndex;
+    const auto keyed = KeyFields().find(name);
+    const deviceseries::Field* keyField = keyed == KeyFields().end() ? nullptr : keyed->second;
     std::vector<std::string> keysA(a.size()), keysB(b.size());
-    bool keyed = true;
-    for (size_t i = 0; i < a.size() && keyed; ++i) keyed = !(keysA[i] = Key(*a[i], kind)).empty();
-    for (size_t i = 0; i < b.size() && keyed; ++i) keyed = !(keysB[i] = Key(*b[i], kind)).empty();
-    if (!keyed) {
+    bool allKeyed = keyField != nullptr;
+    for (size_t i = 0; i < a.size() && allKeyed; ++i) allKeyed = !(keysA[i] = Key(*a[i], keyField)).empty();
+    for (size_t i = 0; i < b.size() && allKeyed; ++i) allKeyed = !(keysB[i] = Key(*b[i], keyField)).empty();
+    if (!allKeyed) {
       for (std::string& key : keysA) key.clear();
       for (std::string& key : keysB) key.clear();
     }

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -30,20 +33,51 @@ using deviceseries::RecordTable;
 using deviceseries::Section;
 using deviceseries::ValueKind;
 
-// The reader that lints: it keeps the parsed document after the read, so that the walk and the
-// model's checks look at the same document the reader read.
-class HeldReader : public xmlio::DeviceSeriesIO2 {
- public:
-  explicit HeldReader(const std::string& path) : xmlio::ICommonIO(path), DeviceSeriesIO2(path) {}
-  const pugi::xml_document* Held() const { return holder_.Document(); }
+constexpr LintSeverity kError = LintSeverity::kError;
+constexpr LintSeverity kWarning = LintSeverity::kWarning;
+
+const std::vector<LintRule> kRules = {
+    {"unreadable", kError, "the document does not read; the reader's own reason, in the format's words"},
+    {"missing-child", kError, "a child read by position is missing: every later one is read one place early, or the read fails"},
+    {"misplaced-child", kError, "a child read by position has another name than the field it is read as"},
+    {"unknown-element", kError, "an element the reader does not look for where it stands; it is ignored"},
+    {"repeated-element", kError, "a field read by name given twice; only the last is read"},
+    {"unknown-language", kError, "a child of a localized text that names no language; it is ignored"},
+    {"array-length", kError, "a fixed array with more entries than it holds (the surplus is ignored) or fewer (the read fails)"},
+    {"bad-escape", kError, "escaped text with a backslash not followed by x and two characters; the document does not read"},
+    {"stray-text", kWarning, "text where elements are expected; it is ignored"},
+    {"not-a-number", kError, "an integer or real whose text is not wholly a number; the reader takes what it can"},
+    {"out-of-range", kError, "a number beyond what its field holds"},
+    {"not-a-boolean", kError, "a boolean other than true or false; it reads as false"},
+    {"truncated-value", kWarning, "an integer kept in fewer bits than its value needs (a colour component of 300 reads as 44)"},
+    {"ignored-lamp-power", kWarning, "a UVLampPower position other than 0 or 1 (the entry is ignored), or a power beyond 0 to 100 (read as 100)"},
+    {"dropped-output-table", kWarning, "a usOutputTable given with an eType other than 1; it is not read and the next save writes it empty"},
+    {"output-table-encoding", kWarning, "an eType 1 usOutputTable that is not the 684-character encoding of 512 bytes"},
+    {"surplus-feed-calibration", kWarning, "more aflFeedCalibration values than ModelInfo records; the next save drops the surplus"},
+    {"replaced-screen-angles", kWarning, "screen angles whose count differs from the separation's input channels; the reader replaces them"},
+    {"dropped-screen-option", kWarning, "a screenOption on a permission set whose eScreen is not 8; it is not written again"},
+    {"trimmed-calibration", kWarning, "more CalibrationInfo entries than the separation's input channels; the next update removes the surplus"},
+    {"encoding-mismatch", kWarning, "text declared in one encoding whose bytes are plainly another; every name beyond ASCII turns to garbage"},
+    {"comment-among-positional", kWarning, "a comment or processing instruction among children read by position; a reader that counts it shifts every later field"},
+    {"dangling-reference", kError, "a reference by index that matches no record"},
+    {"duplicate-index", kError, "a record whose index an earlier record of its list has; it is never found"},
+    {"duplicate-media-name", kError, "two media of one English name; an update matches installed media by name"},
+    {"profile", kError, "a colour profile a permission set names is missing, unreadable or does not fit the set"},
+    {"profile-advice", kWarning, "a colour profile that is usable but probably not what was meant"},
 };
 
 // A finding placed at a node, located in the file once all are known.
 struct Placed {
   ptrdiff_t offset;
-  LintSeverity severity;
+  const LintRule* rule;
   std::string message;
 };
+
+const LintRule* Rule(const char* id) {
+  const LintRule* rule = FindLintRule(id);
+  if (!rule) throw std::logic_error(std::string("no lint rule ") + id);
+  return rule;
+}
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -59,12 +93,127 @@ std::string EntryName(const deviceseries::Shape& shape, size_t position) {
   return shape.numbered ? name + std::to_string(position) : std::string(name);
 }
 
+// Whether `name` is the name of entry `position` (from 0) of a list or array, without making it.
+bool IsEntryName(const deviceseries::Shape& shape, size_t position, const char* name) {
+  const char* base = shape.entryName ? shape.entryName : shape.table ? shape.table().element : "";
+  const size_t length = std::strlen(base);
+  if (std::strncmp(name, base, length) != 0) return false;
+  if (!shape.numbered) return name[length] == '\0';
+  // The decimal digits of `position`, compared from the last.
+  const char* digits = name + length;
+  size_t count = std::strlen(digits);
+  if (count == 0 || (count > 1 && digits[0] == '0')) return false;
+  for (size_t rest = position;; rest /= 10) {
+    if (count == 0 || digits[--count] != static_cast<char>('0' + rest % 10)) return false;
+    if (rest < 10) return count == 0;
+  }
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+  return text;
+}
+
+// The last child of `element` named `name` (the one the reader keeps), else `element`.
+pugi::xml_node ChildOr(pugi::xml_node element, const char* name) {
+  pugi::xml_node found = element;
+  for (pugi::xml_node child = element.child(name); child; child = child.next_sibling(name)) found = child;
+  return found;
+}
+
+// The element of entry `position` (from 0) of the list or array element `list` as the reader takes
+// its entries (every child, or with `named` only the children of that name); `list` when there is
+// no such entry.
+pugi::xml_node EntryOf(pugi::xml_node list, size_t position, const char* named = nullptr) {
+  size_t at = 0;
+  for (pugi::xml_node child = list.first_child(); child; child = child.next_sibling()) {
+    if (named && std::strcmp(child.name(), named) != 0) continue;
+    if (at++ == position) return child;
+  }
+  return list;
+}
+
 // Walks a document against the record tables, collecting the findings and, for every list of
 // records, its entries' elements in the order the reader appends them (keyed by the element holding
 // the list and the list's field), so that the model's records can be placed in the file.
 class Walker {
  public:
   std::vector<Placed> findings;
+  bool errors = false;
+
+  void Walk(pugi::xml_node root) {
+    stack_.push_back({root, &deviceseries::TableOf<DeviceSeriesModel>(), 0, nullptr});
+    Record(root, deviceseries::TableOf<DeviceSeriesModel>());
+    stack_.pop_back();
+  }
+
+  // The entries' elements of the list `field` held by `parent`, as the reader appended them.
+  const std::vector<pugi::xml_node>* Entries(pugi::xml_node parent, const Field* field) const {
+    const auto found = lists_.find({parent.internal_object(), field});
+    return found == lists_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  // One record being walked: its element, its table, its position in its list (from 1; 0 when it
+  // is no list entry) and the field it is the value of.
+  struct Frame {
+    pugi::xml_node element;
+    const RecordTable* table;
+    size_t position;
+    const char* field;
+  };
+
+  struct KeyHash {
+    size_t operator()(const std::pair<const void*, const Field*>& key) const {
+      return std::hash<const void*>()(key.first) * 31 + std::hash<const void*>()(key.second);
+    }
+  };
+
+  void Add(pugi::xml_node node, const char* rule, std::string message) {
+    const LintRule* found = Rule(rule);
+    errors = errors || found->severity == kError;
+    findings.push_back({node.offset_debug(), found, std::move(message)});
+  }
+
+  // How the document identifies the record of `frame`: by its index field, by its English name (a
+  // medium), by its position in its list, or by the field it is the value of.
+  static std::string Label(const Frame& frame) {
+    const std::string element = frame.table->element;
+    if (element == "DeviceSeries") return {};
+    std::string scratch;
+    const char* index = frame.table->key;
+    const Field* key = nullptr;
+    for (const Field& field : *frame.table) key = index && std::strcmp(field.name, index) == 0 ? &field : key;
+    if (key && key->shape.kind == ValueKind::kLocalizedString) {
+      // A record keyed by a localized name (a medium) is known by its English text.
+      const std::string_view name = Trimmed(xmlio::NodeText(ChildOr(frame.element, index).child("English"), scratch));
+      if (!name.empty()) return (element == "MediaInfo" ? std::string("medium") : element) + " " + Quoted(name);
+    } else if (key) {
+      pugi::xml_node node;
+      for (size_t i = 0; i < frame.table->positional; ++i) {
+        if (std::strcmp((*frame.table)[i].name, index) == 0) {
+          node = frame.element.first_child();
+          for (size_t skip = 0; skip < i && node; ++skip) node = node.next_sibling();
+        }
+      }
+      if (!node) node = ChildOr(frame.element, index);
+      if (node && node != frame.element) return element + " " + index + "=" + std::string(Trimmed(xmlio::NodeText(node, scratch)));
+    }
+    if (frame.position > 0) return element + " " + std::to_string(frame.position);
+    return frame.field ? frame.field : element;
+  }
+
+  // Where the innermost record is: its label and those of the records holding it.
+  std::string Where() const {
+    std::string where;
+    for (auto frame = stack_.rbegin(); frame != stack_.rend(); ++frame) {
+      const std::string label = Label(*frame);
+      if (label.empty()) continue;
+      where += (where.empty() ? "" : " of ") + label;
+    }
+    return where.empty() ? "DeviceSeries" : where;
+  }
 
   void Record(pugi::xml_node element, const RecordTable& table) {
     pugi::xml_node child = element.first_child();
@@ -75,141 +224,238 @@ class Walker {
       if (shifted) continue;
       if (std::strcmp(child.name(), field.name) != 0 || child.type() != pugi::node_element) {
         // Every later position is read from the child after: the first misplaced one says it all.
-        Add(child, LintSeverity::kError,
-            "expected " + std::string(field.name) + " as child " + std::to_string(index + 1) + " of " + element.name() +
-                ", found " + Describe(child));
         shifted = true;
+        size_t children = 0;
+        for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) ++children;
+        const std::string fails = children < table.required ? "; the document does not read" : "";
+        if (index + 1 < table.positional && child.type() == pugi::node_element && std::strcmp(child.name(), table[index + 1].name) == 0) {
+          Add(child, "missing-child",
+              "missing " + std::string(field.name) + " (child " + std::to_string(index + 1) + " of " + Where() + "): " +
+                  child.name() + " and every later child are read one place early" + fails);
+        } else {
+          Add(child, "misplaced-child",
+              "expected " + std::string(field.name) + " as child " + std::to_string(index + 1) + " of " + Where() + ", found " +
+                  Describe(child) + "; it is read as " + field.name + fails);
+        }
         continue;
       }
       Value(element, child, field);
     }
     if (index < table.required) {
-      Add(element, LintSeverity::kError,
-          "missing " + std::string(table[index].name) + " as child " + std::to_string(index + 1) + " of " + element.name() +
-              " (it has " + std::to_string(index) + " children)");
+      if (!shifted) {
+        // Placed where the missing child belongs: after the last one there is.
+        Add(element.last_child() ? element.last_child() : element, "missing-child",
+            "missing " + std::string(table[index].name) + " (child " + std::to_string(index + 1) + " of " + Where() + ", which has " +
+                std::to_string(index) + " children); the document does not read");
+      }
       return;
     }
     std::bitset<64> seen;
     for (; child; child = child.next_sibling()) {
       if (child.type() != pugi::node_element) {
-        Add(child, LintSeverity::kWarning, "text in " + std::string(element.name()) + " where elements are expected; it is ignored");
+        Add(child, "stray-text", "text in " + Where() + " where elements are expected; it is ignored");
         continue;
       }
       const Field* field = table.FindNamed(child.name());
       if (!field) {
-        Add(child, LintSeverity::kError, UnknownNamed(child.name(), element.name(), table));
+        UnknownNamed(child, table);
         continue;
       }
       const size_t at = static_cast<size_t>(field - table.begin());
       if (seen.test(at)) {
-        Add(child, LintSeverity::kError,
-            std::string(child.name()) + " given twice in " + element.name() + "; the last one is read, the others are ignored");
+        Add(child, "repeated-element", std::string(child.name()) + " given twice in " + Where() + "; only the last one is read");
       }
       seen.set(at);
       Value(element, child, *field);
     }
+    RecordRules(element, table);
   }
 
-  // The entries' elements of the list `field` held by `parent`, as the reader appended them.
-  const std::vector<pugi::xml_node>* Entries(pugi::xml_node parent, const Field* field) const {
-    const auto found = lists_.find({parent.internal_object(), field});
-    return found == lists_.end() ? nullptr : &found->second;
-  }
-
- private:
-  struct KeyHash {
-    size_t operator()(const std::pair<const void*, const Field*>& key) const {
-      return std::hash<const void*>()(key.first) * 31 + std::hash<const void*>()(key.second);
-    }
-  };
-
-  void Add(pugi::xml_node node, LintSeverity severity, std::string message) {
-    findings.push_back({node.offset_debug(), severity, std::move(message)});
-  }
-
-  static std::string UnknownNamed(const char* name, const char* element, const RecordTable& table) {
-    std::string message = "unknown element " + std::string(name) + " in " + element + "; the reader ignores it";
+  void UnknownNamed(pugi::xml_node child, const RecordTable& table) {
+    const char* name = child.name();
     for (size_t i = 0; i < table.positional; ++i) {
       if (std::strcmp(table[i].name, name) == 0) {
-        return std::string(name) + " out of its place in " + element + " (child " + std::to_string(i + 1) +
-               "); the reader ignores it here";
+        Add(child, "unknown-element",
+            std::string(name) + " out of its place in " + Where() + " (it is child " + std::to_string(i + 1) + "); it is ignored here");
+        return;
       }
     }
-    return message;
+    Add(child, "unknown-element", "unknown element " + std::string(name) + " in " + Where() + "; it is ignored");
   }
 
-  // Checks the text of a scalar of kind `kind` held by `node`, the element of `what`.
-  void Scalar(pugi::xml_node node, ValueKind kind, bool singlePrecision, const std::string& what) {
+  // The rules on a whole record that depend on more than one of its children.
+  void RecordRules(pugi::xml_node element, const RecordTable& table) {
+    const std::string_view name = table.element;
+    if (name == "SeparationTable") {
+      OutputTable(element, table);
+    } else if (name == "UVLampPower") {
+      for (const char* power : {"nForwardPower", "nBackwardPower"}) {
+        const pugi::xml_node node = ChildOr(element, power);
+        if (node == element) continue;
+        std::string scratch;
+        const std::string_view text = xmlio::NodeText(node, scratch);
+        const int32_t value = xmlio::ParseInteger(text);
+        if (value < 0 || value > 100) {
+          Add(node, "ignored-lamp-power",
+              std::string(power) + " in " + Where() + ": " + std::to_string(value) + " is beyond 0 to 100; the reader takes 100");
+        }
+      }
+    }
+  }
+
+  // usOutputTable is read only when eType is 1, and then must be the 684-character encoding of the
+  // 256 samples.
+  void OutputTable(pugi::xml_node element, const RecordTable& table) {
+    pugi::xml_node outputTable;
+    for (size_t i = 0; i < table.positional; ++i) {
+      if (table[i].shape.kind != ValueKind::kOutputTable) continue;
+      outputTable = element.first_child();
+      for (size_t skip = 0; skip < i && outputTable; ++skip) outputTable = outputTable.next_sibling();
+    }
+    if (!outputTable || std::strcmp(outputTable.name(), "usOutputTable") != 0) return;
+    const pugi::xml_node type = ChildOr(element, "eType");
+    std::string scratch;
+    const int32_t eType = type == element ? 0 : xmlio::ParseInteger(xmlio::NodeText(type, scratch));
+    const std::string_view text = Trimmed(xmlio::NodeText(outputTable, scratch));
+    if (eType != 1) {
+      if (!text.empty()) {
+        Add(outputTable, "dropped-output-table",
+            "usOutputTable in " + Where() + " holds " + std::to_string(text.size()) + " characters but eType is " +
+                std::to_string(eType) + ", not 1: it is not read, and the next save writes it empty");
+      }
+      return;
+    }
+    if (!CanonicalOutputTable(text)) {
+      // An empty table with eType 1 is most likely a wrong eType.
+      Add(text.empty() && type != element ? type : outputTable, "output-table-encoding",
+          "usOutputTable in " + Where() + " is " + (text.empty() ? std::string("empty") : std::to_string(text.size()) + " characters") +
+              ", not the 684-character Base64 of 256 16-bit samples: the table read is not the one meant" +
+              (text.empty() ? " (all zero)" : "") + ", and the next save writes it otherwise");
+    }
+  }
+
+  static bool CanonicalOutputTable(std::string_view text) {
+    if (text.size() != 684 || text[683] != '=' || text[682] == '=') return false;
+    const auto value = [](char c) -> int {
+      if (c >= 'A' && c <= 'Z') return c - 'A';
+      if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+      if (c >= '0' && c <= '9') return c - '0' + 52;
+      if (c == '+') return 62;
+      if (c == '/') return 63;
+      return -1;
+    };
+    for (size_t i = 0; i < 683; ++i) {
+      if (value(text[i]) < 0) return false;
+    }
+    // The last group carries two bytes: the two low bits of its third character are padding.
+    return (value(text[682]) & 3) == 0;
+  }
+
+  // Checks the text of a scalar of `shape` (or of its entries) held by `node`, the element of `what`.
+  // Names a value in a message: its field, or an entry of a list or array. Made into words only
+  // when there is a finding, so that a clean document costs no text.
+  struct What {
+    const char* field;
+    const deviceseries::Shape* entries = nullptr;  // set for an entry of a list or array
+    size_t position = 0;                           // from 0
+  };
+
+  std::string Words(const What& what) const {
+    if (!what.entries) return std::string(what.field) + " in " + Where();
+    return EntryName(*what.entries, what.position) + " (entry " + std::to_string(what.position + 1) + ") in " + what.field + " of " +
+           Where();
+  }
+
+  void Scalar(pugi::xml_node node, ValueKind kind, const deviceseries::Shape& shape, const What& name) {
     const std::string_view text = xmlio::NodeText(node, scratch_);
+    const auto what = [&] { return Words(name); };
     switch (kind) {
       case ValueKind::kInteger:
         switch (xmlio::CheckInteger(text)) {
-          case xmlio::StrictValue::kValid: break;
+          case xmlio::StrictValue::kValid:
+            if (shape.bits < 32) {
+              const int32_t value = xmlio::ParseInteger(text);
+              const uint32_t mask = (1u << shape.bits) - 1u;
+              if (value < 0 || static_cast<uint32_t>(value) > mask) {
+                Add(node, "truncated-value",
+                    what() + ": " + std::to_string(value) + " does not fit in " + std::to_string(shape.bits) + " bits; it reads as " +
+                        std::to_string(static_cast<uint32_t>(value) & mask));
+              }
+            }
+            break;
           case xmlio::StrictValue::kMalformed:
-            Add(node, LintSeverity::kError, what + ": " + Quoted(text) + " is not a whole number (read as " +
-                                                std::to_string(xmlio::ParseInteger(text)) + ")");
+            Add(node, "not-a-number", what() + ": " + Quoted(text) + " is not a whole number (read as " +
+                                          std::to_string(xmlio::ParseInteger(text)) + ")");
             break;
           case xmlio::StrictValue::kOutOfRange:
-            Add(node, LintSeverity::kError, what + ": " + std::string(text) + " is beyond 32 bits (read as " +
-                                                std::to_string(xmlio::ParseInteger(text)) + ")");
+            Add(node, "out-of-range", what() + ": " + std::string(text) + " is beyond 32 bits (read as " +
+                                          std::to_string(xmlio::ParseInteger(text)) + ")");
             break;
         }
         break;
       case ValueKind::kReal:
-        switch (xmlio::CheckReal(text, singlePrecision)) {
+        switch (xmlio::CheckReal(text, shape.singlePrecision)) {
           case xmlio::StrictValue::kValid: break;
           case xmlio::StrictValue::kMalformed:
-            Add(node, LintSeverity::kError, what + ": " + Quoted(text) + " is not a number (read as " +
-                                                xmlio::FormatReal(xmlio::ParseReal(text)) + ")");
+            Add(node, "not-a-number", what() + ": " + Quoted(text) + " is not a number (read as " +
+                                          xmlio::FormatReal(xmlio::ParseReal(text)) + ")");
             break;
           case xmlio::StrictValue::kOutOfRange:
-            Add(node, LintSeverity::kError,
-                what + ": " + std::string(text) + " is beyond the range of " + (singlePrecision ? "a 32-bit" : "a") + " real");
+            Add(node, "out-of-range",
+                what() + ": " + std::string(text) + " is beyond the range of " + (shape.singlePrecision ? "a 32-bit" : "a") + " real");
             break;
         }
         break;
       case ValueKind::kBoolean:
         if (!xmlio::IsBoolean(text)) {
-          Add(node, LintSeverity::kError, what + ": " + Quoted(text) + " is neither true nor false (read as " +
-                                              xmlio::FormatBoolean(xmlio::ParseBoolean(text)) + ")");
+          Add(node, "not-a-boolean", what() + ": " + Quoted(text) + " is neither true nor false (read as " +
+                                         xmlio::FormatBoolean(xmlio::ParseBoolean(text)) + ")");
         }
         break;
       default: break;
     }
   }
 
+  // Escaped text: every backslash starts \xHH; anything else fails the read.
+  void Escaped(pugi::xml_node node, const What& what) {
+    const std::string_view text = xmlio::NodeText(node, scratch_);
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\\') continue;
+      if (i + 1 < text.size() && text[i + 1] == 'x' && i + 3 < text.size()) {
+        i += 3;
+        continue;
+      }
+      Add(node, "bad-escape",
+          Words(what) + ": " + Quoted(text.substr(i, 4)) + " at character " + std::to_string(i + 1) +
+              " is no escape (a backslash must be followed by x and two hexadecimal digits); the document does not read");
+      return;
+    }
+  }
+
   // Checks the element `node` of `field`, a child of `parent`.
   void Value(pugi::xml_node parent, pugi::xml_node node, const Field& field) {
     const deviceseries::Shape& shape = field.shape;
-    const std::string what = std::string(field.name) + " in " + parent.name();
     switch (shape.kind) {
       case ValueKind::kInteger:
       case ValueKind::kReal:
-      case ValueKind::kBoolean: Scalar(node, shape.kind, shape.singlePrecision, what); break;
+      case ValueKind::kBoolean: Scalar(node, shape.kind, shape, What{field.name}); break;
+      case ValueKind::kEscapedText: Escaped(node, What{field.name}); break;
       case ValueKind::kLocalizedString:
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
           bool language = false;
           for (int i = 0; i < xmlio::kLanguageCount && !language; ++i) language = std::strcmp(child.name(), xmlio::LanguageName(i)) == 0;
-          if (!language) Add(child, LintSeverity::kError, what + ": " + Describe(child) + " is no language; the reader ignores it");
-        }
-        break;
-      case ValueKind::kRecord: Record(node, *field.Entries()); break;
-      case ValueKind::kFixedArray: {
-        size_t position = 0;
-        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling(), ++position) {
-          if (position >= shape.count) {
-            Add(child, LintSeverity::kError,
-                what + " holds more than " + std::to_string(shape.count) + " entries; the reader ignores " + Describe(child));
-            break;
+          if (!language) {
+            Add(child, "unknown-language",
+                std::string(field.name) + " in " + Where() + ": " + Describe(child) + " is no language; it is ignored");
           }
-          Entry(node, child, field, position);
-        }
-        if (position < shape.count) {
-          Add(node, LintSeverity::kError,
-              what + " holds " + std::to_string(position) + " entries, " + std::to_string(shape.count) + " expected");
         }
         break;
-      }
+      case ValueKind::kRecord:
+        stack_.push_back({node, field.Entries(), 0, field.name});
+        Record(node, *field.Entries());
+        stack_.pop_back();
+        break;
+      case ValueKind::kFixedArray: FixedArray(node, field); break;
       case ValueKind::kValueList:
       case ValueKind::kRecordList: {
         std::vector<pugi::xml_node>* entries = nullptr;
@@ -219,9 +465,14 @@ class Walker {
         }
         size_t position = 0;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-          if (shape.listRead == ListRead::kNamedAppend && EntryName(shape, position) != child.name()) {
-            Add(child, LintSeverity::kError,
-                "unknown element " + Describe(child) + " in " + field.name + "; only " + EntryName(shape, position) + " entries are read");
+          if (shape.listRead == ListRead::kNamedAppend && !IsEntryName(shape, position, child.name())) {
+            Add(child, "unknown-element",
+                "unknown element " + Describe(child) + " in " + field.name + " of " + Where() + "; only " + EntryName(shape, position) +
+                    " entries are read");
+            continue;
+          }
+          if (shape.entryAttribute && !LampPosition(child, field, position)) {
+            ++position;
             continue;
           }
           if (entries) entries->push_back(child);
@@ -233,25 +484,298 @@ class Walker {
     }
   }
 
-  // Checks the entry `child` at `position` of the array or list `field` (element `list`).
-  void Entry(pugi::xml_node list, pugi::xml_node child, const Field& field, size_t position) {
+  // Whether the entry `child` of a list whose entries carry a position attribute has a usable one.
+  bool LampPosition(pugi::xml_node child, const Field& field, size_t position) {
+    const pugi::xml_attribute attribute = child.attribute(field.shape.entryAttribute);
+    const int32_t value = attribute ? xmlio::ParseInteger(attribute.value()) : -1;
+    if (value == 0 || value == 1) return true;
+    Add(child, "ignored-lamp-power",
+        EntryName(field.shape, position) + " " + std::to_string(position + 1) + " in " + field.name + " of " + Where() + ": " +
+            (attribute ? "position " + Quoted(attribute.value()) + " is neither 0 nor 1" : std::string("it has no position")) +
+            "; the reader ignores the entry");
+    return false;
+  }
+
+  void FixedArray(pugi::xml_node node, const Field& field) {
     const deviceseries::Shape& shape = field.shape;
-    const std::string expected = EntryName(shape, position);
-    if (expected != child.name() || child.type() != pugi::node_element) {
-      Add(child, LintSeverity::kError,
-          "expected " + expected + " as child " + std::to_string(position + 1) + " of " + list.name() + ", found " + Describe(child));
-      return;
+    const auto what = [&] { return std::string(field.name) + " in " + Where(); };
+    size_t position = 0;
+    bool shifted = false;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling(), ++position) {
+      if (position >= shape.count) {
+        Add(child, "array-length",
+            what() + " holds more than " + std::to_string(shape.count) + " entries; the reader ignores " + Describe(child) +
+                " and every one after it");
+        return;
+      }
+      if (shifted) continue;
+      if (child.type() != pugi::node_element || !IsEntryName(shape, position, child.name())) {
+        const std::string expected = EntryName(shape, position);
+        shifted = true;
+        size_t children = 0;
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) ++children;
+        const std::string fails = children < shape.count ? "; the document does not read" : "";
+        if (shape.numbered && position + 1 < shape.count && EntryName(shape, position + 1) == child.name()) {
+          Add(child, "missing-child",
+              "missing " + expected + " (entry " + std::to_string(position + 1) + " of " + what() + "): " + child.name() +
+                  " and every later entry are read one place early" + fails);
+        } else {
+          Add(child, "misplaced-child",
+              "expected " + expected + " as entry " + std::to_string(position + 1) + " of " + what() + ", found " + Describe(child) +
+                  "; it is read as " + expected + fails);
+        }
+        continue;
+      }
+      Entry(node, child, field, position);
     }
-    if (shape.entryKind == ValueKind::kRecord) {
-      if (shape.table) Record(child, shape.table());
-    } else {
-      Scalar(child, shape.entryKind, shape.singlePrecision, expected + " in " + field.name);
+    if (position < shape.count && !shifted) {
+      // Entries of one name cannot tell which is missing: the array is at fault.
+      Add(shape.numbered && node.last_child() ? node.last_child() : node, "array-length",
+          what() + " holds " + std::to_string(position) + " entries, " + std::to_string(shape.count) + " expected (" +
+              EntryName(shape, position) + " is missing); the document does not read");
     }
   }
 
+  // Checks the entry `child` at `position` of the array or list `field` (element `list`).
+  void Entry(pugi::xml_node list, pugi::xml_node child, const Field& field, size_t position) {
+    const deviceseries::Shape& shape = field.shape;
+    if (shape.kind != ValueKind::kFixedArray && (child.type() != pugi::node_element || !IsEntryName(shape, position, child.name()))) {
+      const std::string expected = EntryName(shape, position);
+      Add(child, "misplaced-child",
+          "expected " + expected + " as entry " + std::to_string(position + 1) + " of " + field.name + " in " + Where() + ", found " +
+              Describe(child) + "; it is read as " + expected);
+      return;
+    }
+    if (shape.entryKind == ValueKind::kRecord) {
+      if (!shape.table) return;
+      stack_.push_back({child, &shape.table(), position + 1, field.name});
+      Record(child, shape.table());
+      stack_.pop_back();
+    } else {
+      Scalar(child, shape.entryKind, shape, What{field.name, &shape, position});
+    }
+    (void)list;
+  }
+
+  std::vector<Frame> stack_;
   std::unordered_map<std::pair<const void*, const Field*>, std::vector<pugi::xml_node>, KeyHash> lists_;
   std::string scratch_;
 };
+
+// ------------------------------------------------------------------------------------------------
+// What the text of the file shows and the tree does not: comments and processing instructions (the
+// tree leaves them out) and the bytes of a declared 8-bit encoding.
+
+// Finds comments and processing instructions among children that a reader takes by position. The
+// reader of this system leaves them out of the tree; a reader on a DOM that keeps them counts them
+// as children, which shifts every field after them.
+class CommentWalker {
+ public:
+  explicit CommentWalker(std::vector<Placed>& findings) : findings_(findings) {}
+
+  void Record(pugi::xml_node element, const RecordTable& table) {
+    size_t index = 0;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+      if (IsComment(child)) {
+        if (index < table.positional) {
+          Add(child, What(child) + " among the children of " + element.name() + " read by position, before child " +
+                         std::to_string(index + 1) + " (" + table[index].name + "): a reader that counts it as a child reads it as " +
+                         table[index].name + " and every later field one place late");
+        }
+        continue;
+      }
+      if (child.type() != pugi::node_element) continue;
+      const Field* field = index < table.positional ? &table[index] : table.FindNamed(child.name());
+      ++index;
+      if (field) Value(child, *field);
+    }
+  }
+
+ private:
+  static bool IsComment(pugi::xml_node node) { return node.type() == pugi::node_comment || node.type() == pugi::node_pi; }
+  static std::string What(pugi::xml_node node) { return node.type() == pugi::node_comment ? "a comment" : "a processing instruction"; }
+
+  void Add(pugi::xml_node node, std::string message) {
+    findings_.push_back({node.offset_debug(), Rule("comment-among-positional"), std::move(message)});
+  }
+
+  void Value(pugi::xml_node node, const Field& field) {
+    const deviceseries::Shape& shape = field.shape;
+    switch (shape.kind) {
+      case ValueKind::kRecord: Record(node, *field.Entries()); break;
+      case ValueKind::kFixedArray:
+      case ValueKind::kValueList:
+      case ValueKind::kRecordList:
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+          if (IsComment(child)) {
+            if (shape.listRead != ListRead::kNamedAppend) {
+              Add(child, What(child) + " among the entries of " + field.name +
+                             ", which are read by position: a reader that counts it as a child reads it as an entry");
+            }
+          } else if (child.type() == pugi::node_element && shape.entryKind == ValueKind::kRecord && shape.table) {
+            Record(child, shape.table());
+          }
+        }
+        break;
+      default: break;
+    }
+  }
+
+  std::vector<Placed>& findings_;
+};
+
+bool ReadWhole(const std::string& path, std::string& text) {
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  text.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return static_cast<bool>(in.read(text.data(), size));
+}
+
+// Where the prolog's declaration ends (after "?>"), or 0 when the text has none.
+size_t DeclarationEnd(std::string_view text) {
+  if (text.rfind("<?xml", 0) != 0) return 0;
+  const size_t end = text.find("?>");
+  return end == std::string_view::npos ? 0 : end + 2;
+}
+
+void CommentFindings(const std::string& text, std::vector<Placed>& findings) {
+  pugi::xml_document document;
+  const unsigned options = pugi::parse_default | pugi::parse_embed_pcdata | pugi::parse_comments | pugi::parse_pi;
+  if (!document.load_buffer(text.data(), text.size(), options)) return;
+  const pugi::xml_node root = document.child("DeviceSeries");
+  if (root) CommentWalker(findings).Record(root, deviceseries::TableOf<DeviceSeriesModel>());
+}
+
+// Whether the declaration at the start of a document names an 8-bit encoding.
+bool Declares8Bit(std::string_view start, std::string& declared) {
+  const size_t end = DeclarationEnd(start);
+  if (end == 0) return false;
+  const std::string_view declaration(start.data(), end);
+  const size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return false;
+  const size_t open = declaration.find_first_of("\"'", at);
+  if (open == std::string_view::npos) return false;
+  const size_t close = declaration.find(declaration[open], open + 1);
+  if (close == std::string_view::npos) return false;
+  declared.assign(declaration.substr(open + 1, close - open - 1));
+  std::string lower = declared;
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower == "iso-8859-1" || lower == "windows-1252" || lower == "latin1" || lower == "iso8859-1";
+}
+
+// What a first pass over the bytes of a file tells: whether it holds a comment or a processing
+// instruction after its declaration, or a byte beyond ASCII, and its first bytes (the declaration).
+// Nearly every document has none of these, and is then not read whole a second time.
+struct Glance {
+  bool markup = false;
+  // Set only when the declaration names an 8-bit encoding (`declared`): a byte beyond ASCII.
+  bool beyondAscii = false;
+  std::string declared;
+};
+
+Glance GlanceAt(const std::string& path) {
+  Glance glance;
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+  if (!in) return glance;
+  std::vector<char> buffer(1 << 18);
+  std::string carry;  // the last bytes of the previous piece, for marks that straddle two
+  bool first = true;
+  bool eightBit = false;
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const size_t got = static_cast<size_t>(in.gcount());
+    if (got == 0) break;
+    std::string_view piece(buffer.data(), got);
+    size_t from = 0;
+    if (first) {
+      eightBit = Declares8Bit(piece.substr(0, 512), glance.declared);
+      from = DeclarationEnd(piece);
+      first = false;
+    }
+    if (!glance.markup) {
+      const std::string joined = carry + std::string(piece.substr(from, std::min<size_t>(3, got - from)));
+      glance.markup = joined.find("<!") != std::string::npos || joined.find("<?") != std::string::npos ||
+                      piece.find("<!--", from) != std::string_view::npos || piece.find("<?", from) != std::string_view::npos;
+    }
+    if (eightBit && !glance.beyondAscii) {
+      for (size_t i = 0; i < got; ++i) {
+        if (static_cast<unsigned char>(piece[i]) >= 0x80) {
+          glance.beyondAscii = true;
+          break;
+        }
+      }
+    }
+    carry.assign(piece.substr(got >= 3 ? got - 3 : 0));
+  }
+  return glance;
+}
+
+bool ValidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t more = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF) more = 1;
+    else if (c >= 0xE0 && c <= 0xEF) more = 2;
+    else if (c >= 0xF0 && c <= 0xF4) more = 3;
+    else return false;
+    if (i + more >= text.size()) return false;
+    for (size_t k = 1; k <= more; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += more + 1;
+  }
+  return true;
+}
+
+// A document declared ISO-8859-1 or windows-1252 whose bytes are UTF-8 beyond ASCII: each such
+// character reads as two or three others.
+void EncodingFindings(const std::string& text, const std::string& declared, std::vector<Placed>& findings) {
+  size_t first = std::string::npos;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) {
+      first = i;
+      break;
+    }
+  }
+  if (first == std::string::npos || !ValidUtf8(text)) return;
+  // The text that holds the first such character, and how many texts hold one.
+  const size_t start = text.find_last_of("<>", first) + 1;
+  const size_t stop = std::min(text.find_first_of("<>", first), start + 60);
+  const std::string word = text.substr(start, stop - start);
+  std::string garbled;
+  for (const char c : word) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      garbled += c;
+    } else {
+      garbled += static_cast<char>(0xC0 | (byte >> 6));
+      garbled += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  size_t texts = 0;
+  bool inText = false;
+  for (size_t i = first; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '<' || c == '>') inText = false;
+    else if (!inText && static_cast<unsigned char>(c) >= 0x80) inText = true, ++texts;
+  }
+  findings.push_back({static_cast<ptrdiff_t>(first), Rule("encoding-mismatch"),
+                      "the document declares " + declared + " but its bytes are UTF-8: " + Quoted(word) + " reads as " +
+                          Quoted(garbled) + (texts > 1 ? ", and so do " + std::to_string(texts - 1) + " more texts" : std::string()) +
+                          "; declare UTF-8 instead"});
+}
+
+// ------------------------------------------------------------------------------------------------
+// The checks on the model: references, shared indices, values the reader or the next save changes.
 
 template <auto Member> const Field* FieldOf(const RecordTable& table) {
   return &table[table.IndexOfMember(deviceseries::MemberKey<Member>())];
@@ -264,14 +788,8 @@ pugi::xml_node EntryNode(const Walker& walker, pugi::xml_node parent, const Fiel
   return (*entries)[static_cast<size_t>(index)];
 }
 
-// The last child of `element` named `name` (the one the reader keeps), else `element`.
-pugi::xml_node ChildOr(pugi::xml_node element, const char* name) {
-  pugi::xml_node found = element;
-  for (pugi::xml_node child = element.child(name); child; child = child.next_sibling(name)) found = child;
-  return found;
-}
+std::string Plural(size_t count, const char* one, const char* many) { return std::to_string(count) + " " + (count == 1 ? one : many); }
 
-// The checks on the model: references, shared indices, calibration an update trims, media names.
 class ModelChecks {
  public:
   ModelChecks(const DeviceSeriesModel& model, const Walker& walker, pugi::xml_node root, std::vector<Placed>& findings)
@@ -279,91 +797,75 @@ class ModelChecks {
 
   void Run() {
     using M = DeviceSeriesModel;
-    const RecordTable& rootTable = deviceseries::TableOf<M>();
-    const auto inks = Indices(model_.aInkInfoList, FieldOf<&M::aInkInfoList>(rootTable), &deviceseries::InkInfo::nInkIndex, "nInkIndex");
-    const auto configs = Indices(model_.aInkConfigInfoList, FieldOf<&M::aInkConfigInfoList>(rootTable),
-                                 &deviceseries::InkConfigInfo::nInkConfigIndex, "nInkConfigIndex");
-    const auto resolutions = Indices(model_.aResolutionInfoList, FieldOf<&M::aResolutionInfoList>(rootTable),
-                                     &deviceseries::ResolutionInfo::nResolutionIndex, "nResolutionIndex");
-    const auto modes = Indices(model_.aModeInfoList, FieldOf<&M::aModeInfoList>(rootTable), &deviceseries::ModeInfo::nModeIndex, "nModeIndex");
+    namespace ds = deviceseries;
+    const RecordTable& rootTable = ds::TableOf<M>();
+    Targets& inks = Indices(model_.aInkInfoList, FieldOf<&M::aInkInfoList>(rootTable), &ds::InkInfo::nInkIndex, root_, "");
+    Targets& configs =
+        Indices(model_.aInkConfigInfoList, FieldOf<&M::aInkConfigInfoList>(rootTable), &ds::InkConfigInfo::nInkConfigIndex, root_, "");
+    Targets& resolutions = Indices(model_.aResolutionInfoList, FieldOf<&M::aResolutionInfoList>(rootTable),
+                                   &ds::ResolutionInfo::nResolutionIndex, root_, "");
+    Targets& modes = Indices(model_.aModeInfoList, FieldOf<&M::aModeInfoList>(rootTable), &ds::ModeInfo::nModeIndex, root_, "");
     const Field* separationField = FieldOf<&M::aSeparationInfoList>(rootTable);
-    const auto separations = Indices(model_.aSeparationInfoList, separationField, &deviceseries::SeparationInfo::nSeparationIndex,
-                                     "nSeparationIndex");
-    const auto vcontrols = Indices(model_.aVControlPointList, FieldOf<&M::aVControlPointList>(rootTable),
-                                   &deviceseries::VControlPoint::nVControlIndex, "nVControlIndex");
-    const auto patterns = Indices(model_.aPatternInfoList, FieldOf<&M::aPatternInfoList>(rootTable),
-                                  &deviceseries::PatternInfo::nFMPatternIndex, "nFMPatternIndex");
-    Indices(model_.aInkVolumeInfoList, FieldOf<&M::aInkVolumeInfoList>(rootTable), &deviceseries::InkVolumeInfo::nInkVolumeIndex,
-            "nInkVolumeIndex");
-    Indices(model_.aPrintChartFileInfoSetList, FieldOf<&M::aPrintChartFileInfoSetList>(rootTable),
-            &deviceseries::PrintChartFileInfoSet::nIndex, "nIndex");
+    Targets& separations =
+        Indices(model_.aSeparationInfoList, separationField, &ds::SeparationInfo::nSeparationIndex, root_, "");
+    Targets& vcontrols =
+        Indices(model_.aVControlPointList, FieldOf<&M::aVControlPointList>(rootTable), &ds::VControlPoint::nVControlIndex, root_, "");
+    Targets& patterns =
+        Indices(model_.aPatternInfoList, FieldOf<&M::aPatternInfoList>(rootTable), &ds::PatternInfo::nFMPatternIndex, root_, "");
+    Targets& volumes = Indices(model_.aInkVolumeInfoList, FieldOf<&M::aInkVolumeInfoList>(rootTable),
+                               &ds::InkVolumeInfo::nInkVolumeIndex, root_, "");
+    Targets& charts = Indices(model_.aPrintChartFileInfoSetList, FieldOf<&M::aPrintChartFileInfoSetList>(rootTable),
+                              &ds::PrintChartFileInfoSet::nIndex, root_, "");
+    // Both lists are optional: a document without them (an older one) has nothing to resolve against.
+    volumes.checked = model_.aInkVolumeInfoList.GetSize() > 0;
+    charts.checked = model_.aPrintChartFileInfoSetList.GetSize() > 0;
 
+    // Ink slots hold -1 where a slot is empty, and a mode without ink volumes -1: no reference.
+    const Field* modelField = FieldOf<&M::aModelInfoList>(rootTable);
+    for (int32_t i = 0; i < model_.aModelInfoList.GetSize(); ++i) {
+      const ds::ModelInfo& record = model_.aModelInfoList[i];
+      const pugi::xml_node node = EntryNode(walker_, root_, modelField, i);
+      Slots(inks, record.nDefaultInkIndex, node, "nDefaultInkIndex", [i] { return "ModelInfo " + std::to_string(i + 1); });
+    }
+    const Field* configField = FieldOf<&M::aInkConfigInfoList>(rootTable);
+    for (int32_t i = 0; i < model_.aInkConfigInfoList.GetSize(); ++i) {
+      const ds::InkConfigInfo& record = model_.aInkConfigInfoList[i];
+      const pugi::xml_node node = EntryNode(walker_, root_, configField, i);
+      Slots(inks, record.nInkIndexList, node, "nInkIndexList",
+            [&record] { return "InkConfigInfo nInkConfigIndex=" + std::to_string(record.nInkConfigIndex); });
+    }
+    const Field* modeField = FieldOf<&M::aModeInfoList>(rootTable);
+    for (int32_t i = 0; i < model_.aModeInfoList.GetSize(); ++i) {
+      const ds::ModeInfo& record = model_.aModeInfoList[i];
+      const pugi::xml_node node = EntryNode(walker_, root_, modeField, i);
+      const auto owner = [&record] { return "ModeInfo nModeIndex=" + std::to_string(record.nModeIndex); };
+      Slots(inks, record.nInkIndexList, node, "nInkIndexList", owner);
+      if (record.nInkVolumeIndex != -1) Reference(volumes, record.nInkVolumeIndex, ChildOr(node, "nInkVolumeIndex"), "nInkVolumeIndex", -1, owner);
+    }
+
+    const Field* tableField = FieldOf<&ds::SeparationInfo::aSeparationTableList>(ds::TableOf<ds::SeparationInfo>());
     for (int32_t s = 0; s < model_.aSeparationInfoList.GetSize(); ++s) {
-      const deviceseries::SeparationInfo& separation = model_.aSeparationInfoList[s];
+      const ds::SeparationInfo& separation = model_.aSeparationInfoList[s];
       const pugi::xml_node node = EntryNode(walker_, root_, separationField, s);
-      for (const int32_t ink : separation.anInputChannelInkIndexList) {
-        Reference(inks, ink, ChildOr(node, "anInputChannelInkIndexList"), "SeparationInfo " + std::to_string(separation.nSeparationIndex),
-                  "anInputChannelInkIndexList", "InkInfo");
+      const auto owner = [&separation] { return "SeparationInfo nSeparationIndex=" + std::to_string(separation.nSeparationIndex); };
+      const pugi::xml_node channels = ChildOr(node, "anInputChannelInkIndexList");
+      for (int32_t c = 0; c < separation.anInputChannelInkIndexList.GetSize(); ++c) {
+        Reference(inks, separation.anInputChannelInkIndexList[c], channels == node ? node : EntryOf(channels, c, "nInkIndex"),
+                  "anInputChannelInkIndexList", c, owner);
+      }
+      Reference(charts, separation.nPrintChartFileInfoIndex, ChildOr(node, "nPrintChartFileInfoIndex"), "nPrintChartFileInfoIndex", -1,
+                owner);
+      for (int32_t t = 0; t < separation.aSeparationTableList.GetSize(); ++t) {
+        const pugi::xml_node tableNode = EntryNode(walker_, node, tableField, t);
+        // A table without an ink of its own holds -1.
+        if (separation.aSeparationTableList[t].nInkIndex == -1) continue;
+        Reference(inks, separation.aSeparationTableList[t].nInkIndex, ChildOr(tableNode, "nInkIndex"), "nInkIndex", -1,
+                  [&owner, t] { return "SeparationTable " + std::to_string(t + 1) + " of " + owner(); });
       }
     }
 
-    const deviceseries::SeparationIndex separationIndex(model_.aSeparationInfoList);
-    const Field* mediaField = FieldOf<&M::aMediaInfoList>(rootTable);
-    const RecordTable& mediaTable = deviceseries::TableOf<deviceseries::MediaInfo>();
-    const Field* setField = FieldOf<&deviceseries::MediaInfo::aPermissionSetList>(mediaTable);
-    const Field* qualityField = FieldOf<&deviceseries::MediaInfo::aQualityInfoList>(mediaTable);
-    std::unordered_map<std::string, int32_t> englishNames;
-    for (int32_t m = 0; m < model_.aMediaInfoList.GetSize(); ++m) {
-      const deviceseries::MediaInfo& medium = model_.aMediaInfoList[m];
-      const pugi::xml_node mediumNode = EntryNode(walker_, root_, mediaField, m);
-      const std::string mediumName = "medium " + std::to_string(m) + " " + Quoted(medium.strMediaName[0]);
-      const auto named = englishNames.emplace(medium.strMediaName[0], m);
-      if (!named.second) {
-        Add(mediumNode, LintSeverity::kError,
-            "MediaInfo " + std::to_string(m) + ": English name " + Quoted(medium.strMediaName[0]) + " is also the name of medium " +
-                std::to_string(named.first->second) + "; an update matches installed media by name");
-      }
-      const auto permissions = Indices(medium.aPermissionSetList, setField, &deviceseries::PermissionSet::nPermissionIndex,
-                                       "nPermissionIndex", mediumNode);
-      Indices(medium.aQualityInfoList, qualityField, &deviceseries::QualityInfo::nQualityLevel, "nQualityLevel", mediumNode);
-      for (int32_t p = 0; p < medium.aPermissionSetList.GetSize(); ++p) {
-        const deviceseries::PermissionSet& set = medium.aPermissionSetList[p];
-        const pugi::xml_node node = EntryNode(walker_, mediumNode, setField, p);
-        const std::string owner = "PermissionSet " + std::to_string(set.nPermissionIndex) + " of " + mediumName;
-        Reference(separations, set.nSeparationIndex, ChildOr(node, "nSeparationIndex"), owner, "nSeparationIndex", "SeparationInfo");
-        Reference(resolutions, set.nResolutionIndex, ChildOr(node, "nResolutionIndex"), owner, "nResolutionIndex", "ResolutionInfo");
-        Reference(modes, set.nModeIndex, ChildOr(node, "nModeIndex"), owner, "nModeIndex", "ModeInfo");
-        for (const int32_t config : set.anInkConfigIndexList) {
-          Reference(configs, config, ChildOr(node, "anInkConfigIndexList"), owner, "anInkConfigIndexList", "InkConfigInfo");
-        }
-        for (const int32_t vcontrol : set.anVControlIndexList) {
-          Reference(vcontrols, vcontrol, ChildOr(node, "anVControlIndexList"), owner, "anVControlIndexList", "VControlPoint");
-        }
-        for (const int32_t pattern : set.anFMPatternIndexList) {
-          Reference(patterns, pattern, ChildOr(node, "anFMPatternIndexList"), owner, "anFMPatternIndexList", "PatternInfo");
-        }
-        // The update keeps one calibration entry per input channel of the separation (TrimCalibration).
-        if (const deviceseries::SeparationInfo* separation = separationIndex.Find(set.nSeparationIndex)) {
-          const int32_t want = separation->anInputChannelInkIndexList.GetSize();
-          const int32_t have = set.aCalibrationInfoList.GetSize();
-          if (have > want) {
-            Add(ChildOr(node, "aCalibrationInfoList"), LintSeverity::kWarning,
-                owner + ": " + std::to_string(have) + " CalibrationInfo entries, but SeparationInfo " +
-                    std::to_string(set.nSeparationIndex) + " has " + std::to_string(want) + " input channels; the next update removes " +
-                    std::to_string(have - want));
-          }
-        }
-      }
-      for (int32_t q = 0; q < medium.aQualityInfoList.GetSize(); ++q) {
-        const deviceseries::QualityInfo& quality = medium.aQualityInfoList[q];
-        const pugi::xml_node node = EntryNode(walker_, mediumNode, qualityField, q);
-        for (const int32_t permission : quality.anPermissionIndexList) {
-          Reference(permissions, permission, ChildOr(node, "anPermissionIndexList"),
-                    "QualityInfo " + std::to_string(quality.nQualityLevel) + " of " + mediumName, "anPermissionIndexList",
-                    "PermissionSet of the medium");
-        }
-      }
-    }
+    Media(separations, resolutions, modes, configs, vcontrols, patterns);
+    Report();
   }
 
   // Where the permission set `p` of medium `m` is.
@@ -374,44 +876,257 @@ class ModelChecks {
                      FieldOf<&deviceseries::MediaInfo::aPermissionSetList>(deviceseries::TableOf<deviceseries::MediaInfo>()), p);
   }
 
- private:
-  void Add(pugi::xml_node node, LintSeverity severity, std::string message) {
-    findings_.push_back({node.offset_debug(), severity, std::move(message)});
+  std::string MediumLabel(int32_t m) const {
+    const std::string& name = model_.aMediaInfoList[m].strMediaName[0];
+    return name.empty() ? "MediaInfo " + std::to_string(m + 1) : "medium " + Quoted(name);
   }
 
-  // The indices of `records` (the list `field` of `parent`, the root by default); a record whose
-  // index an earlier one has is reported, since every lookup finds the earlier one.
+  std::string PermissionSetLabel(int32_t m, int32_t p) const {
+    return "PermissionSet nPermissionIndex=" + std::to_string(model_.aMediaInfoList[m].aPermissionSetList[p].nPermissionIndex) + " of " +
+           MediumLabel(m);
+  }
+
+ private:
+  // The records of one list that references name by index.
+  struct Targets {
+    const char* element = "";
+    const char* indexName = "";
+    std::string scope;  // " of medium ..." for the lists of a medium
+    bool checked = true;
+    std::unordered_set<int32_t> indices;
+    // Indices that more than one record has: the references that name them.
+    std::unordered_map<int32_t, size_t> shared;
+    // References that match no record, by the index they name: the first one's finding and how
+    // many name it.
+    std::map<int32_t, std::pair<size_t, size_t>> dangling;
+  };
+
+  // A record that repeats an earlier record's index, reported once all references are counted.
+  struct Duplicate {
+    Targets* targets;
+    int32_t value;
+    pugi::xml_node node;
+    std::string message;
+  };
+
+  void Add(pugi::xml_node node, const char* rule, std::string message) {
+    findings_.push_back({node.offset_debug(), Rule(rule), std::move(message)});
+  }
+
   template <class R>
-  std::unordered_set<int32_t> Indices(const deviceseries::RecordArray<R>& records, const Field* field, int32_t R::*index,
-                                      const char* indexName, pugi::xml_node parent = {}) {
-    if (!parent) parent = root_;
-    const char* element = deviceseries::TableOf<R>().element;
+  Targets& Indices(const deviceseries::RecordArray<R>& records, const Field* field, int32_t R::*index, pugi::xml_node parent,
+                   const std::string& scope) {
+    targets_.emplace_back(std::make_unique<Targets>());
+    Targets& targets = *targets_.back();
+    targets.element = deviceseries::TableOf<R>().element;
+    targets.indexName = deviceseries::TableOf<R>().key ? deviceseries::TableOf<R>().key : "index";
+    targets.scope = scope;
     std::unordered_map<int32_t, int32_t> first;
     for (int32_t i = 0; i < records.GetSize(); ++i) {
       const int32_t value = records[i].*index;
       const auto placed = first.emplace(value, i);
-      if (!placed.second) {
-        Add(EntryNode(walker_, parent, field, i), LintSeverity::kError,
-            std::string(element) + " " + std::to_string(i) + " in " + field->name + ": " + indexName + " " + std::to_string(value) +
-                " is also the index of " + element + " " + std::to_string(placed.first->second) + "; this record is never found");
-      }
+      if (placed.second) continue;
+      targets.shared.emplace(value, 0);
+      duplicates_.push_back({&targets, value, EntryNode(walker_, parent, field, i),
+                             std::string(targets.element) + " " + std::to_string(i + 1) + " of " + field->name + scope + ": " +
+                                 targets.indexName + " " + std::to_string(value) + " is also the index of " + targets.element + " " +
+                                 std::to_string(placed.first->second + 1) + "; this record is never found"});
     }
-    std::unordered_set<int32_t> indices;
-    for (const auto& entry : first) indices.insert(entry.first);
-    return indices;
+    for (const auto& entry : first) targets.indices.insert(entry.first);
+    return targets;
   }
 
-  void Reference(const std::unordered_set<int32_t>& indices, int32_t value, pugi::xml_node node, const std::string& owner,
-                 const char* what, const char* target) {
-    if (indices.count(value)) return;
-    Add(node, LintSeverity::kError, owner + ": " + what + " " + std::to_string(value) + " matches no " + target);
+  // A reference to `targets` by `value`, held by the element `node` of the field `field` (entry
+  // `entry` from 0 of a list or array, -1 for a single value) of the record `owner()` names.
+  template <class Owner>
+  void Reference(Targets& targets, int32_t value, pugi::xml_node node, const char* field, int32_t entry, const Owner& owner) {
+    if (!targets.checked) return;
+    if (targets.indices.count(value)) {
+      if (!targets.shared.empty()) {
+        const auto shared = targets.shared.find(value);
+        if (shared != targets.shared.end()) ++shared->second;
+      }
+      return;
+    }
+    const auto found = targets.dangling.find(value);
+    if (found != targets.dangling.end()) {
+      ++found->second.second;
+      return;
+    }
+    const std::string where = entry < 0 ? std::string(field) : std::string(field) + " entry " + std::to_string(entry + 1);
+    Add(node, "dangling-reference",
+        owner() + ": " + where + " is " + std::to_string(value) + ", which matches no " + targets.element + " " + targets.indexName +
+            targets.scope);
+    targets.dangling.emplace(value, std::make_pair(findings_.size() - 1, size_t{1}));
+  }
+
+  template <size_t N, class Owner>
+  void Slots(Targets& inks, const std::array<int32_t, N>& slots, pugi::xml_node record, const char* field, const Owner& owner) {
+    const pugi::xml_node array = ChildOr(record, field);
+    for (size_t slot = 0; slot < N; ++slot) {
+      if (slots[slot] == -1) continue;
+      Reference(inks, slots[slot], array == record ? record : EntryOf(array, slot), field, static_cast<int32_t>(slot), owner);
+    }
+  }
+
+  void Media(Targets& separations, Targets& resolutions, Targets& modes, Targets& configs, Targets& vcontrols, Targets& patterns) {
+    namespace ds = deviceseries;
+    using M = DeviceSeriesModel;
+    const ds::SeparationIndex separationIndex(model_.aSeparationInfoList);
+    const Field* mediaField = FieldOf<&M::aMediaInfoList>(ds::TableOf<M>());
+    const RecordTable& mediaTable = ds::TableOf<ds::MediaInfo>();
+    const Field* setField = FieldOf<&ds::MediaInfo::aPermissionSetList>(mediaTable);
+    const Field* qualityField = FieldOf<&ds::MediaInfo::aQualityInfoList>(mediaTable);
+    const int32_t models = model_.aModelInfoList.GetSize();
+    std::unordered_map<std::string, int32_t> englishNames;
+    for (int32_t m = 0; m < model_.aMediaInfoList.GetSize(); ++m) {
+      const ds::MediaInfo& medium = model_.aMediaInfoList[m];
+      const pugi::xml_node mediumNode = EntryNode(walker_, root_, mediaField, m);
+      const std::string mediumLabel = MediumLabel(m);
+      const auto named = englishNames.emplace(medium.strMediaName[0], m);
+      if (!named.second) {
+        Add(mediumNode, "duplicate-media-name",
+            "MediaInfo " + std::to_string(m + 1) + ": English name " + Quoted(medium.strMediaName[0]) + " is also the name of MediaInfo " +
+                std::to_string(named.first->second + 1) + "; an update matches installed media by name");
+      }
+      if (medium.aflFeedCalibration.GetSize() > models) {
+        const pugi::xml_node list = ChildOr(mediumNode, "aflFeedCalibration");
+        Add(list == mediumNode ? mediumNode : EntryOf(list, static_cast<size_t>(models)), "surplus-feed-calibration",
+            mediumLabel + ": aflFeedCalibration holds " + Plural(static_cast<size_t>(medium.aflFeedCalibration.GetSize()), "value", "values") +
+                " but the document has " + Plural(static_cast<size_t>(models), "ModelInfo", "ModelInfo records") +
+                "; the next save drops " + std::to_string(medium.aflFeedCalibration.GetSize() - models));
+      }
+      Targets& permissions =
+          Indices(medium.aPermissionSetList, setField, &ds::PermissionSet::nPermissionIndex, mediumNode, " of " + mediumLabel);
+      Targets& qualities =
+          Indices(medium.aQualityInfoList, qualityField, &ds::QualityInfo::nQualityLevel, mediumNode, " of " + mediumLabel);
+      for (int32_t p = 0; p < medium.aPermissionSetList.GetSize(); ++p) {
+        const ds::PermissionSet& set = medium.aPermissionSetList[p];
+        const pugi::xml_node node = EntryNode(walker_, mediumNode, setField, p);
+        const auto owner = [this, m, p] { return PermissionSetLabel(m, p); };
+        Reference(separations, set.nSeparationIndex, ChildOr(node, "nSeparationIndex"), "nSeparationIndex", -1, owner);
+        Reference(resolutions, set.nResolutionIndex, ChildOr(node, "nResolutionIndex"), "nResolutionIndex", -1, owner);
+        Reference(modes, set.nModeIndex, ChildOr(node, "nModeIndex"), "nModeIndex", -1, owner);
+        // anInkConfigIndexList is read by position, the other two lists by name.
+        pugi::xml_node configList = node.first_child();
+        if (configList) configList = configList.next_sibling();
+        for (int32_t i = 0; i < set.anInkConfigIndexList.GetSize(); ++i) {
+          Reference(configs, set.anInkConfigIndexList[i], configList ? EntryOf(configList, static_cast<size_t>(i)) : node,
+                    "anInkConfigIndexList", i, owner);
+        }
+        const pugi::xml_node vcontrolList = ChildOr(node, "anVControlIndexList");
+        for (int32_t i = 0; i < set.anVControlIndexList.GetSize(); ++i) {
+          Reference(vcontrols, set.anVControlIndexList[i], vcontrolList == node ? node : EntryOf(vcontrolList, static_cast<size_t>(i)),
+                    "anVControlIndexList", i, owner);
+        }
+        const pugi::xml_node patternList = ChildOr(node, "anFMPatternIndexList");
+        for (int32_t i = 0; i < set.anFMPatternIndexList.GetSize(); ++i) {
+          Reference(patterns, set.anFMPatternIndexList[i], patternList == node ? node : EntryOf(patternList, static_cast<size_t>(i)),
+                    "anFMPatternIndexList", i, owner);
+        }
+        const ds::SeparationInfo* separation = separationIndex.Find(set.nSeparationIndex);
+        const pugi::xml_node screen = ChildOr(node, "screenOption");
+        if (screen != node && set.eScreen != 8) {
+          Add(screen, "dropped-screen-option",
+              PermissionSetLabel(m, p) + ": screenOption is read, but eScreen is " + std::to_string(set.eScreen) +
+                  ", not 8, so the next save does not write it again");
+        }
+        if (separation) {
+          const int32_t channels = separation->anInputChannelInkIndexList.GetSize();
+          const pugi::xml_node degrees = screen == node ? screen : ChildOr(screen, "flDegrees");
+          size_t given = 0;
+          if (degrees != screen) {
+            for (pugi::xml_node child = degrees.first_child(); child; child = child.next_sibling()) ++given;
+            if (given != static_cast<size_t>(channels)) {
+              const std::string replaced = channels == 4   ? "30, 45, 90, 60"
+                                           : channels == 6 ? "15, 45, 90, 75, 45, 45"
+                                                           : std::string();
+              Add(degrees, "replaced-screen-angles",
+                  PermissionSetLabel(m, p) + ": flDegrees holds " + Plural(given, "angle", "angles") + " but SeparationInfo nSeparationIndex=" +
+                      std::to_string(set.nSeparationIndex) + " has " + Plural(static_cast<size_t>(channels), "input channel", "input channels") +
+                      (replaced.empty() ? "; the reader cuts or pads the angles to " + std::to_string(channels)
+                                        : "; the reader replaces them with " + replaced));
+            }
+          }
+          // The update keeps one calibration entry per input channel of the separation.
+          const int32_t have = set.aCalibrationInfoList.GetSize();
+          if (have > channels) {
+            const pugi::xml_node list = ChildOr(node, "aCalibrationInfoList");
+            Add(list == node ? node : EntryOf(list, static_cast<size_t>(channels)), "trimmed-calibration",
+                PermissionSetLabel(m, p) + ": " + Plural(static_cast<size_t>(have), "CalibrationInfo entry", "CalibrationInfo entries") +
+                    ", but SeparationInfo nSeparationIndex=" + std::to_string(set.nSeparationIndex) + " has " +
+                    Plural(static_cast<size_t>(channels), "input channel", "input channels") + "; the next update removes " +
+                    std::to_string(have - channels));
+          }
+        }
+      }
+      for (int32_t q = 0; q < medium.aQualityInfoList.GetSize(); ++q) {
+        const ds::QualityInfo& quality = medium.aQualityInfoList[q];
+        const pugi::xml_node node = EntryNode(walker_, mediumNode, qualityField, q);
+        pugi::xml_node list = node.first_child();
+        for (int step = 0; step < 2 && list; ++step) list = list.next_sibling();
+        for (int32_t i = 0; i < quality.anPermissionIndexList.GetSize(); ++i) {
+          Reference(permissions, quality.anPermissionIndexList[i], list ? EntryOf(list, static_cast<size_t>(i)) : node,
+                    "anPermissionIndexList", i,
+                    [&quality, &mediumLabel] { return "QualityInfo nQualityLevel=" + std::to_string(quality.nQualityLevel) + " of " + mediumLabel; });
+        }
+      }
+      // A medium without quality levels has nothing to choose from.
+      if (medium.aQualityInfoList.GetSize() > 0) {
+        pugi::xml_node level = mediumNode.first_child();
+        for (int step = 0; step < 4 && level; ++step) level = level.next_sibling();
+        Reference(qualities, medium.nDefaultLevel, level ? level : mediumNode, "nDefaultLevel", -1, [&mediumLabel] { return mediumLabel; });
+      }
+    }
+  }
+
+  // The findings that wait for every reference: duplicates with the references they take, and the
+  // counts of dangling references folded into the first.
+  void Report() {
+    for (const Duplicate& duplicate : duplicates_) {
+      const size_t references = duplicate.targets->shared[duplicate.value];
+      Add(duplicate.node, "duplicate-index",
+          duplicate.message + (references > 0 ? ", and " + Plural(references, "reference", "references") + " to " +
+                                                     std::to_string(duplicate.value) + (references == 1 ? " now matches" : " now match") +
+                                                     " two records"
+                                               : std::string()));
+    }
+    for (const auto& targets : targets_) {
+      for (const auto& entry : targets->dangling) {
+        const size_t more = entry.second.second - 1;
+        if (more == 0) continue;
+        findings_[entry.second.first].message +=
+            " (nor " + Plural(more, "other reference", "other references") + " to " + std::to_string(entry.first) + " further on)";
+      }
+    }
   }
 
   const DeviceSeriesModel& model_;
   const Walker& walker_;
   pugi::xml_node root_;
   std::vector<Placed>& findings_;
+  std::vector<std::unique_ptr<Targets>> targets_;
+  std::vector<Duplicate> duplicates_;
 };
+
+// ------------------------------------------------------------------------------------------------
+// The reader's own errors, in the format's words.
+
+std::string FormatWords(std::string message) {
+  static const std::pair<const char*, const char*> kWords[] = {
+      {"XMLIO reader reports lexically conforming but invalid structured xml file", "the root element is not DeviceSeries"},
+      {"DeviceSeriesIO: Lacking version attribute", "DeviceSeries has no strVersion attribute"},
+      {"decodeEscapedString(): unrecognized escape sequence", "escaped text holds a backslash not followed by x"},
+      {"decodeEscapedString(): invalid source string", "escaped text ends within an escape (a backslash needs x and two hex digits)"},
+      {"DeviceSeriesIO: ", ""},
+      {"DeviceSeriesIO2: ", ""},
+  };
+  for (const auto& words : kWords) {
+    const size_t at = message.find(words.first);
+    if (at != std::string::npos) message.replace(at, std::strlen(words.first), words.second);
+  }
+  return message;
+}
 
 // Splits "PATH:LINE:COLUMN: message" (the reader's placed errors) into its parts.
 void PlaceReaderError(const std::string& path, const std::string& error, LintFinding& finding) {
@@ -434,37 +1149,84 @@ void PlaceReaderError(const std::string& path, const std::string& error, LintFin
   finding.message = error.substr(at + (at < error.size() && error[at] == ' ' ? 1 : 0));
 }
 
+// The reader that lints: it keeps the parsed document after the read, so that the walk and the
+// model's checks look at the same document the reader read.
+class HeldReader : public xmlio::DeviceSeriesIO2 {
+ public:
+  explicit HeldReader(const std::string& path) : xmlio::ICommonIO(path), DeviceSeriesIO2(path) {}
+  const pugi::xml_document* Held() const { return holder_.Document(); }
+};
+
 }  // namespace
 
 const char* SeverityName(LintSeverity severity) { return severity == LintSeverity::kError ? "error" : "warning"; }
 
-std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem::path* profilesDir) {
+const std::vector<LintRule>& LintRules() { return kRules; }
+
+const LintRule* FindLintRule(const std::string& id) {
+  for (const LintRule& rule : kRules) {
+    if (id == rule.id) return &rule;
+  }
+  return nullptr;
+}
+
+std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem::path* profilesDir, ProfileTally* profiles) {
   std::vector<LintFinding> out;
   HeldReader reader(path);
   DeviceSeriesModel model;
   const bool read = reader.Read(model);
+  LintFinding readerError;
   if (!read) {
-    LintFinding finding;
-    finding.file = path;
-    PlaceReaderError(path, reader.LastError().empty() ? "cannot be read" : reader.LastError(), finding);
-    out.push_back(std::move(finding));
+    readerError.file = path;
+    readerError.rule = "unreadable";
+    PlaceReaderError(path, reader.LastError().empty() ? "cannot be read" : reader.LastError(), readerError);
+    readerError.message = FormatWords(readerError.message);
   }
   const pugi::xml_document* document = reader.Held();
   const pugi::xml_node root = document ? document->child(reader.RootElementName()) : pugi::xml_node();
-  if (!root) return out;
+  // An error of the reader without a place of its own (a root of another name, a root without its
+  // version) belongs to the document's first element.
+  const pugi::xml_node first = document ? document->document_element() : pugi::xml_node();
+  if (!read && readerError.line == 0 && first) {
+    const std::vector<xmlio::TextPosition> at = xmlio::LocateOffsets(path, {first.offset_debug()});
+    readerError.line = at[0].line;
+    readerError.column = at[0].column;
+  }
+  if (!root) {
+    if (!read) out.push_back(std::move(readerError));
+    return out;
+  }
 
   Walker walker;
-  walker.Record(root, deviceseries::TableOf<DeviceSeriesModel>());
+  walker.Walk(root);
   std::vector<Placed> placed = std::move(walker.findings);
+  // The walk names a missing child or a bad escape, the faults it shares with the reader, better
+  // than the reader does; any other reason of the reader's is a mistake of its own.
+  const bool walked = readerError.message.find("missing element") != std::string::npos ||
+                      readerError.message.find("escaped text") != std::string::npos;
+  if (!read && !(walker.errors && walked)) out.push_back(std::move(readerError));
+  const Glance glance = GlanceAt(path);
+  std::string text;
+  if ((glance.markup || glance.beyondAscii) && ReadWhole(path, text)) {
+    if (glance.markup) CommentFindings(text, placed);
+    if (glance.beyondAscii) EncodingFindings(text, glance.declared, placed);
+  }
   if (read) {
     ModelChecks checks(model, walker, root, placed);
     checks.Run();
     if (profilesDir) {
       for (const dsrprofiles::PermissionSetFinding& finding : dsrprofiles::CheckDescriptionProfiles(model, *profilesDir)) {
+        if (profiles && finding.finding.problem == dsrprofiles::Problem::Missing) ++profiles->missing;
         placed.push_back({ChildOr(checks.PermissionSetNode(finding.media, finding.permissionSet), "strPrinterProfile").offset_debug(),
-                          finding.finding.severity == dsrprofiles::Severity::Error ? LintSeverity::kError : LintSeverity::kWarning,
-                          "medium " + std::to_string(finding.media) + ", PermissionSet " + std::to_string(finding.permissionSet) +
-                              ": " + finding.finding.message});
+                          Rule(finding.finding.severity == dsrprofiles::Severity::Error ? "profile" : "profile-advice"),
+                          checks.PermissionSetLabel(finding.media, finding.permissionSet) + ": " + finding.finding.message});
+      }
+      if (profiles) {
+        for (int32_t m = 0; m < model.aMediaInfoList.GetSize(); ++m) {
+          for (int32_t p = 0; p < model.aMediaInfoList[m].aPermissionSetList.GetSize(); ++p) {
+            if (!model.aMediaInfoList[m].aPermissionSetList[p].strPrinterProfile.empty()) ++profiles->named;
+          }
+        }
       }
     }
   }
@@ -474,7 +1236,7 @@ std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem
   for (const Placed& finding : placed) offsets.push_back(finding.offset);
   const std::vector<xmlio::TextPosition> positions = xmlio::LocateOffsets(path, offsets);
   for (size_t i = 0; i < placed.size(); ++i) {
-    out.push_back({path, positions[i].line, positions[i].column, placed[i].severity, std::move(placed[i].message)});
+    out.push_back({path, positions[i].line, positions[i].column, placed[i].rule->severity, placed[i].rule->id, std::move(placed[i].message)});
   }
   std::stable_sort(out.begin(), out.end(), [](const LintFinding& a, const LintFinding& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;

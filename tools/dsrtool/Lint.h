@@ -1,10 +1,15 @@
 // dsrtool lint: what the reader of device descriptions accepts but is almost certainly a mistake.
 //
 // The document is walked against the record tables the reader and writer use: element names in
-// their positions, unknown or repeated named elements, the text of numbers and booleans. The model
-// the reader makes of it is then checked for references that match no record, records that share
-// an index, calibration the next update trims, media of one English name, and, when a folder of
-// colour profiles is given, the profiles the permission sets name.
+// their positions, unknown or repeated named elements, the text of numbers and booleans, values the
+// reader changes or the next save drops, comments where a reader that counts them as children would
+// shift the fields. The model the reader makes of it is then checked for references that match no
+// record, records that share an index, calibration the next update trims, media of one English
+// name, and, when a folder of colour profiles is given, the profiles the permission sets name.
+//
+// Every finding carries a rule (LintRules() lists them), is placed at the element at fault and
+// names records as the document identifies them: by their index field where they have one, else by
+// their position counted from 1.
 #pragma once
 
 #include <filesystem>
@@ -17,20 +22,42 @@ enum class LintSeverity { kError, kWarning };
 
 const char* SeverityName(LintSeverity severity);
 
+struct LintRule {
+  const char* id;
+  LintSeverity severity;
+  // One line: what the rule finds.
+  const char* summary;
+};
+
+// Every rule, in the order the README lists them.
+const std::vector<LintRule>& LintRules();
+
+// The rule called `id`, or nullptr.
+const LintRule* FindLintRule(const std::string& id);
+
 struct LintFinding {
   std::string file;
   // From 1; 0 when the finding has no place in the file (a file that cannot be opened).
   unsigned long line = 0;
   unsigned long column = 0;
   LintSeverity severity = LintSeverity::kError;
-  // Names the element and says what was expected.
+  // The rule's id.
+  std::string rule;
+  // Names the element and says what was expected, or what the reader or the next save does.
   std::string message;
 };
 
+// What a lint of one file learned about the colour profiles it names.
+struct ProfileTally {
+  int named = 0;    // permission sets whose profile was looked for
+  int missing = 0;  // of those, the profiles not found at all
+};
+
 // The findings on the document at `path`, in the order of their places in the file. A document the
-// reader refuses gives the reader's error as an error finding (and, when it is well-formed XML, the
-// findings of the walk, which often say better what is wrong). `profilesDir` is the RIP's Profiles
-// folder, or nullptr when the profiles are not checked.
-std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem::path* profilesDir);
+// reader refuses gives the reader's error as an error finding, unless the walk of the document
+// (when it is well-formed XML) has already said what is wrong. `profilesDir` is the RIP's Profiles
+// folder, or nullptr when the profiles are not checked; `profiles`, when given, counts them.
+std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem::path* profilesDir,
+                                  ProfileTally* profiles = nullptr);
 
 }  // namespace dsrtool

@@ -7,4 +7,7 @@ namespace dsrtool {
 // every line feed would gain a carriage return; elsewhere there is nothing to do.
 void SetBinaryStandardOutput();
 
+// Whether standard output is a terminal (not a file or a pipe): where a person reads it.
+bool StandardOutputIsTerminal();
+
 }  // namespace dsrtool

@@ -1,7 +1,11 @@
 #include "tools/dsrtool/StandardOutput.h"
 
+#include <unistd.h>
+
 namespace dsrtool {
 
 void SetBinaryStandardOutput() {}
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace dsrtool

@@ -12,4 +12,6 @@ void SetBinaryStandardOutput() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
+bool StandardOutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
+
 }  // namespace dsrtool

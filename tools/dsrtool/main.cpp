@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <system_error>
@@ -362,30 +365,143 @@ int Diff(const std::string& before, const std::string& after, bool json) {
 // --------------------------------------------------------------------------------------------
 // lint
 
-// Lints each file; prints "FILE:LINE:COLUMN: severity: message" lines, or with `json` one array of
-// the findings of all files. Exits 1 when any finding is an error.
-int Lint(const std::vector<std::string>& files, const std::string& profiles, bool json) {
-  const std::filesystem::path profilesDir = std::filesystem::u8path(profiles);
+constexpr char kLintUsage[] = "dsrtool lint FILE... [--profiles DIR] [--json] [--disable RULE,...] [--enable RULE,...] [--werror]";
+
+// What the lint command is told besides the files.
+struct LintOptions {
+  std::string profiles;
+  bool json = false;
+  bool werror = false;
+  std::vector<std::string> disable, enable;
+};
+
+// The rules a lint reports: every rule, less --disable (a list of ids, or "all"), plus --enable.
+// Empty when a name is no rule; `wrong` then says which.
+std::vector<bool> EnabledRules(const LintOptions& options, std::string& wrong) {
+  const std::vector<dsrtool::LintRule>& rules = dsrtool::LintRules();
+  std::vector<bool> enabled(rules.size(), true);
+  const auto apply = [&](const std::vector<std::string>& ids, bool on) {
+    for (const std::string& id : ids) {
+      if (id == "all") {
+        enabled.assign(rules.size(), on);
+        continue;
+      }
+      const dsrtool::LintRule* rule = dsrtool::FindLintRule(id);
+      if (!rule) {
+        wrong = "no lint rule is called \"" + id + "\" (dsrtool lint --help lists them)";
+        return;
+      }
+      enabled[static_cast<size_t>(rule - rules.data())] = on;
+    }
+  };
+  apply(options.disable, false);
+  if (wrong.empty()) apply(options.enable, true);
+  return enabled;
+}
+
+// Line `line` (from 1) of `text`, without its line break.
+std::string LineOf(const std::string& text, unsigned long line) {
+  size_t at = 0;
+  for (unsigned long i = 1; i < line && at != std::string::npos; ++i) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos || at > text.size()) return {};
+  size_t end = text.find('\n', at);
+  if (end == std::string::npos) end = text.size();
+  if (end > at && text[end - 1] == '\r') --end;
+  return text.substr(at, end - at);
+}
+
+// The source line of a finding and a caret under its column (the column counts characters).
+std::string CaretLines(const std::string& source, unsigned long column, bool colour) {
+  std::string pad;
+  unsigned long characters = 1;
+  for (size_t i = 0; i < source.size() && characters < column; ++i) {
+    const unsigned char c = static_cast<unsigned char>(source[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    pad += c == '\t' ? '\t' : ' ';
+    ++characters;
+  }
+  return source + "\n" + pad + (colour ? "\033[1;32m^\033[0m" : "^") + "\n";
+}
+
+std::string Counted(size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Lints each file; prints "FILE:LINE:COLUMN: severity: message [rule]" lines (on a terminal with
+// the source line, a caret under the column and colour, unless NO_COLOR is set), or with `json`
+// one array of the findings of all files; then a summary line on standard error. Exits 1 when any
+// finding is an error (with --werror, any finding).
+int Lint(const std::vector<std::string>& files, const LintOptions& options) {
+  std::string wrong;
+  const std::vector<bool> enabled = EnabledRules(options, wrong);
+  if (!wrong.empty()) {
+    std::cerr << OneLine("dsrtool: lint: " + wrong) << "\nUsage: " << kLintUsage << "  (more: dsrtool lint --help)\n";
+    return kUsageError;
+  }
+  const std::filesystem::path profilesDir = std::filesystem::u8path(options.profiles);
+  const bool terminal = !options.json && dsrtool::StandardOutputIsTerminal();
+  const char* noColour = std::getenv("NO_COLOR");
+  const bool colour = terminal && !(noColour && *noColour);
   std::vector<std::string> objects;
   BufferedOutput out;
-  bool error = false;
+  size_t errors = 0, warnings = 0;
+  dsrtool::ProfileTally profiles;
+  std::vector<std::vector<dsrtool::LintFinding>> all;
   for (const std::string& file : files) {
-    for (const dsrtool::LintFinding& finding : dsrtool::LintFile(file, profiles.empty() ? nullptr : &profilesDir)) {
-      error = error || finding.severity == dsrtool::LintSeverity::kError;
-      if (json) {
+    all.push_back(dsrtool::LintFile(file, options.profiles.empty() ? nullptr : &profilesDir, &profiles));
+  }
+  // A folder without any of the profiles named is the wrong folder, not a fault of every set.
+  const bool wrongFolder = !options.profiles.empty() && profiles.named > 0 && profiles.missing == profiles.named;
+  for (size_t f = 0; f < files.size(); ++f) {
+    std::string text;
+    bool textRead = false;
+    for (const dsrtool::LintFinding& finding : all[f]) {
+      const dsrtool::LintRule* rule = dsrtool::FindLintRule(finding.rule);
+      if (rule && !enabled[static_cast<size_t>(rule - dsrtool::LintRules().data())]) continue;
+      if (wrongFolder && finding.rule == "profile") continue;
+      const bool error = finding.severity == dsrtool::LintSeverity::kError || options.werror;
+      ++(error ? errors : warnings);
+      const char* severity = error ? "error" : "warning";
+      if (options.json) {
         objects.push_back("{\"file\": " + dsrtool::JsonString(finding.file) + ", \"line\": " + std::to_string(finding.line) +
-                          ", \"column\": " + std::to_string(finding.column) + ", \"severity\": \"" +
-                          dsrtool::SeverityName(finding.severity) + "\", \"message\": " + dsrtool::JsonString(finding.message) + "}");
+                          ", \"column\": " + std::to_string(finding.column) + ", \"severity\": \"" + severity +
+                          "\", \"rule\": \"" + finding.rule + "\", \"message\": " + dsrtool::JsonString(finding.message) + "}");
+        continue;
+      }
+      const std::string place = finding.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": ";
+      const std::string message = OneLine(finding.message);
+      if (colour) {
+        out.Add("\033[1m" + OneLine(place) + "\033[0m" + (error ? "\033[1;31m" : "\033[1;35m") + severity + ":\033[0m " + message +
+                " [\033[1m" + finding.rule + "\033[0m]\n");
       } else {
-        out.Add(OneLine(finding.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
-                        dsrtool::SeverityName(finding.severity) + ": " + finding.message) +
-                "\n");
+        out.Add(OneLine(place + severity + ": " + message + " [" + finding.rule + "]") + "\n");
+      }
+      if (terminal && finding.line > 0) {
+        if (!textRead) {
+          textRead = true;
+          std::ifstream in(std::filesystem::u8path(finding.file), std::ios::binary);
+          text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::string source = LineOf(text, finding.line);
+        if (!source.empty() && source.size() < 4096) out.Add(CaretLines(source, finding.column, colour));
       }
     }
   }
-  if (json) out.Add(JsonArray(objects));
+  if (options.json) out.Add(JsonArray(objects));
   if (!out.Flush()) return Fail("standard output", "cannot write");
-  return error ? kFailure : kSuccess;
+  std::cerr << (errors + warnings == 0 ? std::string("no errors or warnings")
+                                       : Counted(errors, "error", "errors") + " and " + Counted(warnings, "warning", "warnings"))
+            << " in " << Counted(files.size(), "file", "files") << "\n";
+  if (wrongFolder) {
+    std::cerr << OneLine("dsrtool: lint: --profiles " + options.profiles + " holds none of the " +
+                         Counted(static_cast<size_t>(profiles.named), "profile", "profiles") + " the documents name")
+              << "\nUsage: " << kLintUsage << "  (more: dsrtool lint --help)\n";
+    return kUsageError;
+  }
+  return errors > 0 ? kFailure : kSuccess;
 }
 
 // --------------------------------------------------------------------------------------------
@@ -396,8 +512,9 @@ int Lint(const std::vector<std::string>& files, const std::string& profiles, boo
 // Everything the subcommands take; each uses its part.
 struct Arguments {
   std::vector<std::string> files;
-  std::string input, output, installed, package, before, after, profiles;
+  std::string input, output, installed, package, before, after;
   bool json = false, indent = false, inPlace = false, report = false;
+  LintOptions lint;
 
   XmlWriter::Layout Layout() const { return indent ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact; }
 };
@@ -436,14 +553,30 @@ const Subcommand kSubcommands[] = {
      },
      NothingToValidate, [](Arguments& arguments) { return Diff(arguments.before, arguments.after, arguments.json); }},
 
-    {"lint", "dsrtool lint FILE... [--profiles DIR] [--json]",
+    {"lint", kLintUsage,
      "Report what the reader accepts in each FILE but is almost certainly a mistake; exit 1 on an error",
      [](CLI::App& command, Arguments& arguments) {
        AddFiles(command, arguments);
-       command.add_option("--profiles", arguments.profiles, "the RIP's Profiles folder: check the colour profiles named");
-       AddJson(command, arguments, "one JSON array of {file, line, column, severity, message}");
+       command.add_option("--profiles", arguments.lint.profiles, "the RIP's Profiles folder: check the colour profiles named");
+       command.add_flag("--json", arguments.lint.json, "one JSON array of {file, line, column, severity, rule, message}");
+       command.add_option("--disable", arguments.lint.disable, "rules not to report (ids, or all)")->delimiter(',');
+       command.add_option("--enable", arguments.lint.enable, "rules to report after all (ids, or all)")->delimiter(',');
+       command.add_flag("--werror", arguments.lint.werror, "count warnings as errors");
+       std::string rules = "Rules:\n";
+       for (const dsrtool::LintRule& rule : dsrtool::LintRules()) {
+         rules += "  " + std::string(rule.id) + " (" + dsrtool::SeverityName(rule.severity) + "): " + rule.summary + "\n";
+       }
+       command.footer(rules);
      },
-     NothingToValidate, [](Arguments& arguments) { return Lint(arguments.files, arguments.profiles, arguments.json); }},
+     [](Arguments& arguments) -> std::string {
+       const std::string& profiles = arguments.lint.profiles;
+       std::error_code error;
+       if (!profiles.empty() && !std::filesystem::is_directory(std::filesystem::u8path(profiles), error)) {
+         return "--profiles " + profiles + " is no folder";
+       }
+       return {};
+     },
+     [](Arguments& arguments) { return Lint(arguments.files, arguments.lint); }},
 
     {"media", "dsrtool media FILE... [--json]", "List the media of each FILE: index, visible or hidden, English name",
      [](CLI::App& command, Arguments& arguments) {
@@ -582,7 +715,7 @@ int main(int argc, char** argv) {
   app.footer(
       "Exit status: 0 success; 1 a document that does not read or a write that fails; 2 a usage error.\n"
       "diff exits 0 when the documents mean the same, 1 when they differ, 2 when one does not read.\n"
-      "lint exits 1 when it finds an error (a document that does not read is one), else 0.\n"
+      "lint exits 1 when it finds an error (a document that does not read is one; with --werror a warning), else 0.\n"
       "Writing onto an input file needs --in-place; the file is then replaced only once the new\n"
       "document is complete (it keeps no layout of its own: compact, or --indent).");
   Arguments given;
