@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "deviceseries/DeviceSeries.h"
+#include "deviceseries/Limits.h"
 #include "xmlio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
 
@@ -12,9 +13,14 @@ namespace installer {
 
 DocumentRead ReadDeviceDescriptionBytes(std::string_view bytes, const std::string& path,
                                         deviceseries::DeviceSeriesModel& model, std::string* saveVersion) {
+  // One budget bounds the whole read, the parse and the model, by the file's size (Limits.h).
+  const deviceseries::ReadBudget budget(bytes.size());
   pugi::xml_document document;
   std::string error;
-  if (!xmlio::LoadDocumentFromBuffer(bytes, document, error)) return DocumentRead::kNotLoaded;
+  if (!xmlio::LoadDocumentFromBuffer(bytes, document, error)) {
+    // A document too costly to parse is still a document, perhaps with the user's media in it.
+    return budget.Exceeded() ? DocumentRead::kNotReadable : DocumentRead::kNotLoaded;
+  }
   // The frame of the newest reader; without version enforcement every version reads the same way.
   xmlio::DeviceSeriesIO2 frame(path);
   try {
