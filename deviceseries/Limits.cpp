@@ -1,6 +1,7 @@
 #include "deviceseries/Limits.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -60,14 +61,21 @@ void OutputLimitSink::Write(const char* data, size_t size) {
   }
   target_.Write(data, size);
   written_ += size;
-  char last = last_;
-  for (size_t i = 0; i < size; ++i) {
-    const char c = data[i];
-    if (last == '<' && c != '/' && c != '?' && c != '!') ++elements_;
-    if (last == '=' && (c == '"' || c == '\'')) ++attributes_;
-    last = c;
+  if (size == 0) return;
+  // The byte after each "<" and "=", found with memchr; a mark at the end of one piece is judged by
+  // the first byte of the next.
+  const auto after = [](char mark, char next) {
+    return mark == '<' ? next != '/' && next != '?' && next != '!' : next == '"' || next == '\'';
+  };
+  if (last_ == '<' || last_ == '=') (last_ == '<' ? elements_ : attributes_) += after(last_, data[0]) ? 1 : 0;
+  const char* end = data + size;
+  for (const char mark : {'<', '='}) {
+    uint64_t& count = mark == '<' ? elements_ : attributes_;
+    for (const char* at = data; (at = static_cast<const char*>(std::memchr(at, mark, size_t(end - at)))) != nullptr && at + 1 < end; ++at) {
+      count += after(mark, at[1]) ? 1 : 0;
+    }
   }
-  last_ = last;
+  last_ = data[size - 1];
 }
 
 uint64_t ReadBackBytes(uint64_t writtenBytes, uint64_t elements, uint64_t attributes, uint64_t entryBytes,

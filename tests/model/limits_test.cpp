@@ -132,6 +132,22 @@ TEST(Limits, OutputLimitSinkStopsBeforeTheLimit) {
 }
 
 
+TEST(Limits, OutputLimitSinkCountsStartTagsAndAttributesAcrossPieces) {
+  const std::string text = "<?xml version=\"1.0\"?><a x=\"1\" y='2'><b/><!-- <c> --><d>e=f</d></a>";
+  for (size_t split = 0; split <= text.size(); ++split) {
+    SCOPED_TRACE(split);
+    xmlio::StringSink target;
+    OutputLimitSink limited(target, 0);
+    limited.Write(text.data(), split);
+    limited.Write(text.data() + split, text.size() - split);
+    // At least as many as a parser makes, never fewer: the <c> in the comment and the
+    // declaration's version count too.
+    EXPECT_EQ(limited.Elements(), 4u);
+    EXPECT_EQ(limited.Attributes(), 3u);
+    EXPECT_EQ(target.text, text);
+  }
+}
+
 // A model of `count` records of one shape, built in code, and the size of its list that a read of
 // its document gives back.
 struct Shape {
