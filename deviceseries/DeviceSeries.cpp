@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "deviceseries/Limits.h"
 #include "deviceseries/RecordFormat.h"
@@ -14,16 +15,19 @@ const char* const strDefaultFirmwareURLOther = "https://support.duravix.example/
 
 namespace {
 
+// The input channel inks a separation that names none is given.
+constexpr size_t kDefaultInputChannels = 4;
+
 // Separations that name no input channel inks get the inks named C, M, Y and K, in that order; the
 // last ink of a name counts and a missing colour gives 0.
 void CompleteInputChannelInks(DeviceSeriesModel& model) {
-  std::array<int32_t, 4> inks{};
+  std::array<int32_t, kDefaultInputChannels> inks{};
   bool found = false;
   for (SeparationInfo& separation : model.aSeparationInfoList) {
     if (separation.anInputChannelInkIndexList.GetSize() != 0) continue;
     if (!found) {
-      static const char* const kColours[4] = {"C", "M", "Y", "K"};
-      for (size_t colour = 0; colour < 4; ++colour) {
+      static const char* const kColours[kDefaultInputChannels] = {"C", "M", "Y", "K"};
+      for (size_t colour = 0; colour < kDefaultInputChannels; ++colour) {
         for (const InkInfo& ink : model.aInkInfoList) {
           if (ink.strShortInkName == kColours[colour]) inks[colour] = ink.nInkIndex;
         }
@@ -31,10 +35,18 @@ void CompleteInputChannelInks(DeviceSeriesModel& model) {
       found = true;
     }
     ChargeModelMemory(inks.size() * sizeof(int32_t), "input channel inks");
+    if (!separation.anInputChannelInkIndexList.Reserve(static_cast<int32_t>(inks.size()))) throw std::bad_alloc();
     for (const int32_t ink : inks) {
       if (separation.anInputChannelInkIndexList.Append(ink) < 0) throw std::bad_alloc();
     }
   }
+}
+
+// The screen angles CompleteScreenAngles adds to `permission` when its separation, once its input
+// channel inks are complete, has `channels` input channels.
+uint64_t AddedScreenAngles(const PermissionSet& permission, int32_t channels) {
+  const int32_t degrees = permission.screenOption.flDegrees.GetSize();
+  return channels > degrees ? uint64_t(channels - degrees) : 0;
 }
 
 // Gives each permission set one screen angle per input channel of its separation; a resized list
@@ -51,9 +63,7 @@ void CompleteScreenAngles(DeviceSeriesModel& model) {
       RecordArray<float>& degrees = permission.screenOption.flDegrees;
       if (degrees.GetSize() == channels) continue;
       // One angle per input channel, for every permission set: the one fix-up that can multiply.
-      if (channels > degrees.GetSize()) {
-        ChargeModelMemory(uint64_t(channels - degrees.GetSize()) * sizeof(float), "screen angles");
-      }
+      ChargeModelMemory(AddedScreenAngles(permission, channels) * sizeof(float), "screen angles");
       if (!degrees.SetSize(channels)) throw std::bad_alloc();
       if (channels == 4) {
         for (int32_t i = 0; i < 4; ++i) degrees[i] = kFourChannels[i];
@@ -137,9 +147,28 @@ DSR_TABLE(DeviceSeriesModel, Table<M, SetDefaultFirmwareURLs, CompleteModel>("De
 void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model, uint64_t inputBytes) {
   xmlio::RequireNode(root, "DeviceSeries");
   if (inputBytes == 0) inputBytes = TextSize(root);
-  ReadBudget budget(inputBytes);
+  // A caller that loaded the document under a budget (the frame) has it count the model too.
+  std::optional<ReadBudget> budget;
+  if (!xmlio::MemoryBudget::Active()) budget.emplace(inputBytes);
   model.nSourceBytes += inputBytes;
   ReadRecord(root, &model, TableOf<DeviceSeriesModel>());
+}
+
+uint64_t ReadBackFixUpBytes(const DeviceSeriesModel& model) {
+  uint64_t bytes = 0;
+  for (const SeparationInfo& separation : model.aSeparationInfoList) {
+    if (separation.anInputChannelInkIndexList.GetSize() == 0) bytes += kDefaultInputChannels * sizeof(int32_t);
+  }
+  const SeparationIndex separations(model.aSeparationInfoList);
+  for (const MediaInfo& media : model.aMediaInfoList) {
+    for (const PermissionSet& permission : media.aPermissionSetList) {
+      const SeparationInfo* separation = separations.Find(permission.nSeparationIndex);
+      if (!separation) continue;
+      const int32_t inks = separation->anInputChannelInkIndexList.GetSize();
+      bytes += AddedScreenAngles(permission, inks == 0 ? int32_t{kDefaultInputChannels} : inks) * sizeof(float);
+    }
+  }
+  return bytes;
 }
 
 void WriteDeviceSeries(xmlio::XmlWriter& writer, DeviceSeriesModel& model) {

@@ -21,13 +21,19 @@ extern const char* const strDefaultFirmwareURLOther;
 // the record readers; what was read before the error stays in the model.
 // The model a read builds is bounded by the size of the document (Limits.h): past the limit the
 // read throws LimitError. `inputBytes` is that size (the file the document was loaded from), added
-// to the model's nSourceBytes; 0 takes it from the element's text as the tree holds it.
+// to the model's nSourceBytes; 0 takes it from the element's text as the tree holds it. A budget
+// already active on the thread (the frame's, which counted the parse too) is charged instead of a
+// new one.
 void ReadDeviceSeries(pugi::xml_node root, DeviceSeriesModel& model, uint64_t inputBytes = 0);
 
 // The tables of the root's children and of its command set (RecordTable.h): walking
 // TableOf<DeviceSeriesModel>() reaches every record of the format.
 template <> const RecordTable& TableOf<DeviceSeriesModel>();
 template <> const RecordTable& TableOf<CommandSet>();
+
+// What the fix-ups of ReadDeviceSeries (input channel inks, screen angles) charge when reading a
+// document written from `model`.
+uint64_t ReadBackFixUpBytes(const DeviceSeriesModel& model);
 
 // Writes the children of the root element the writer has open. Each medium's feed
 // calibration is first resized to the number of models, and stays so in the model; when the values

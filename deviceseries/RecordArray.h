@@ -75,6 +75,19 @@ class RecordArray {
     return false;
   }
 
+  // Makes room for `capacity` elements in all without changing the size or the grow step, so that
+  // appends up to it move nothing. False when storage runs out (nothing changes then).
+  bool Reserve(int32_t capacity) {
+    if (capacity < 0) return false;
+    try {
+      elements_.reserve(static_cast<size_t>(capacity));
+      return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return false;
+  }
+
   // Assigns element `index`, first growing the array to index + 1 when it is shorter.
   // Returns index, or -1 when the array cannot grow.
   int32_t SetAtGrow(int32_t index, const T& value) {

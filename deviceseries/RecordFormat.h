@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -169,11 +170,26 @@ template <class T, class C, const char* EntryName, ListRead Mode, bool Numbered>
     const char* entry = Entry();
     xmlio::RequireNode(node, entry);
     if (Mode == ListRead::kReplace) list.RemoveAll();
-    ReadBudget* budget = ReadBudget::Active();
+    const auto takes = [entry](pugi::xml_node child) {
+      return Mode != ListRead::kNamedAppend || std::strcmp(child.name(), entry) == 0;
+    };
+    int64_t count = 0;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) count += takes(child) ? 1 : 0;
+    if (count == 0) return;
+    // The entries are charged before they exist, at their in-memory size (one SeparationTable alone
+    // holds an 8 KiB output table), and the list gets exactly the room they need: its storage is
+    // what was charged. A list that already has entries moves them, old and new storage existing
+    // together for a moment.
+    ChargeModelMemory(uint64_t(count) * sizeof(T), entry);
+    const int64_t size = list.GetSize();
+    const uint64_t moved = list.GetCapacity() < size + count ? uint64_t(size) * sizeof(T) : 0;
+    ChargeModelMemory(moved, entry);
+    if (size + count > std::numeric_limits<int32_t>::max() || !list.Reserve(static_cast<int32_t>(size + count))) {
+      throw std::bad_alloc();
+    }
+    ReleaseModelMemory(moved);
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      if (Mode == ListRead::kNamedAppend && std::strcmp(child.name(), entry) != 0) continue;
-      // Charged before the entry exists: one SeparationTable alone holds an 8 KiB output table.
-      if (budget) budget->Charge(sizeof(T), entry);
+      if (!takes(child)) continue;
       T value{};
       C::Read(child, value);
       if (list.Append(std::move(value)) < 0) throw std::bad_alloc();
@@ -181,6 +197,8 @@ template <class T, class C, const char* EntryName, ListRead Mode, bool Numbered>
   }
   static void Write(XmlWriter& writer, const char* name, const RecordArray<T>& list) {
     const char* entry = Entry();
+    // A read of what is written here charges each entry as Read above does.
+    if (ReadBackCost* cost = ReadBackCost::Active()) cost->Add(uint64_t(list.GetSize()) * sizeof(T));
     writer.StartElement(name);
     for (int32_t i = 0; i < list.GetSize(); ++i) {
       if constexpr (Numbered) C::Write(writer, (entry + std::to_string(i)).c_str(), list[i]);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "deviceseries/DeviceSeries.h"
+#include "deviceseries/Limits.h"
 #include "xmlio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
 
@@ -12,6 +13,8 @@ namespace installer {
 
 DocumentRead ReadDeviceDescriptionBytes(std::string_view bytes, const std::string& path,
                                         deviceseries::DeviceSeriesModel& model, std::string* saveVersion) {
+  // One budget bounds the whole read, the parse and the model, by the file's size (Limits.h).
+  const deviceseries::ReadBudget budget(bytes.size());
   pugi::xml_document document;
   std::string error;
   xmlio::LoadFailure failure = xmlio::LoadFailure::kNone;

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/Limits.h"
 #include "xmlio/Dom.h"
+#include "xmlio/MemoryBudget.h"
 #include "xmlio/ReplacingFileSink.h"
 
 namespace xmlio {
@@ -45,7 +47,14 @@ template <class Step> bool Guarded(std::string& error, Step&& step) {
 
 bool DeviceSeriesIO::Read(deviceseries::DeviceSeriesModel& model) {
   lastError_.clear();
-  if (!holder_.Document() && !Open()) return false;
+  // One budget bounds the whole read: the parse of the file and the model built from it. A read
+  // handed on from another (ReadMismatched) stays within the budget of the first.
+  std::optional<deviceseries::ReadBudget> budget;
+  if (!MemoryBudget::Active()) budget.emplace(FileBytes(path_));
+  if (!holder_.Document() && !Open()) {
+    if (MemoryBudget::Active()->Exceeded()) lastError_ = MemoryBudget::Active()->ExceededMessage("the parsed document");
+    return false;
+  }
   try {
     deviceseries::ReadDeviceSeries(FindRoot(), model, FileBytes(path_));
     return true;
@@ -105,12 +114,17 @@ bool DeviceSeriesIO::Write(deviceseries::DeviceSeriesModel& model) {
 
 void DeviceSeriesIO::WriteDocument(OutputSink& sink, deviceseries::DeviceSeriesModel& model, std::string_view strVersion) {
   deviceseries::OutputLimitSink limited(sink, model.nSourceBytes);
+  deviceseries::ReadBackCost entries;
   XmlWriter writer(limited, layout_);
   writer.Declaration();
   CreateRootElement(writer, strVersion);
   deviceseries::WriteDeviceSeries(writer, model);
   writer.EndElement();
   writer.Finish();
+  // What is written must read back: the read of it may count no more than the document allows.
+  const uint64_t written = limited.Written();
+  deviceseries::CheckReadBack(written, deviceseries::ReadBackBytes(written, limited.Elements(), limited.Attributes(),
+                                                                   entries.Bytes(), deviceseries::ReadBackFixUpBytes(model)));
 }
 
 bool DeviceSeriesIO::Save(deviceseries::DeviceSeriesModel& model, std::string_view strVersion) {

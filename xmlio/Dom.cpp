@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "xmlio/Charsets.h"
+#include "xmlio/MemoryBudget.h"
 #include "xmlio/RegularFile.h"
 #include "xmlio/Utf16.h"
 
@@ -263,7 +264,9 @@ uint64_t CombineHashes(uint64_t total, uint64_t block) { return (total ^ block) 
 class ExpatCheck {
  public:
   explicit ExpatCheck(Encoding encoding, const Charset* converted = nullptr) : encoding_(encoding), converted_(converted) {
-    parser_ = XML_ParserCreate(ExpatEncodingName(encoding));
+    // expat's memory counts against the read's budget, as pugixml's does (MemoryBudget.h).
+    static const XML_Memory_Handling_Suite kCounted = {&CountedAllocate, &CountedReallocate, &CountedFree};
+    parser_ = XML_ParserCreate_MM(ExpatEncodingName(encoding), &kCounted, nullptr);
     if (!parser_) throw std::bad_alloc();
     XML_SetUserData(parser_, this);
     XML_SetUnknownEncodingHandler(parser_, &OnUnknownEncoding, nullptr);
@@ -553,7 +556,8 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, co
     // rewrites) the block read first; the hashes of the two reads must agree.
     uint64_t checkHash = 0;
     std::exception_ptr checkError;
-    const auto check = [&fault, &checkError, &checkHash, file, size, skip = sniffed.bomSize] {
+    const auto check = [&fault, &checkError, &checkHash, file, size, skip = sniffed.bomSize, budget = MemoryBudget::Active()] {
+      const MemoryBudget::Share share(budget);
       try {
         fault = ExpatCheck(Encoding::kUtf8).RunFromFile(*file, size, skip, checkHash);
       } catch (...) {
@@ -594,7 +598,9 @@ Fault ParseChecked(char* contents, size_t size, pugi::xml_document& document, co
     char* original = contents;
     contents = nullptr;
     std::exception_ptr checkError;
-    const auto check = [&fault, &checkError, original, checked, checkedSize, encoding = sniffed.encoding, converted] {
+    const auto check = [&fault, &checkError, original, checked, checkedSize, encoding = sniffed.encoding, converted,
+                        budget = MemoryBudget::Active()] {
+      const MemoryBudget::Share share(budget);
       try {
         fault = ExpatCheck(encoding, converted).Run(checked, checkedSize);
       } catch (...) {

@@ -99,24 +99,33 @@ leftover=$(cd "$docs" && ls -A | grep -v -x -e valid.dsr -e invalid.dsr -e out.d
 [ -z "$leftover" ] || fail "the refused roundtrip left files behind: $leftover"
 
 # A million nested elements: inside a text field they read (their text is the field's), left open
-# they fail with a placed reason; neither may overflow the main thread's stack.
+# they fail with a placed reason; neither may overflow the main thread's stack. A level costs a
+# read some 250 bytes of its memory limit of 16 per byte: the names are long enough to stay within.
 medium_start='<MediaInfo><strMediaName><English>'
 medium_end='</English></strMediaName><strBaseMediaName/><aPermissionSetList/><aQualityInfoList/><nDefaultLevel>0</nDefaultLevel><nDryTime>0</nDryTime><nVacuumPower>0</nVacuumPower><eHeadHeight>0</eHeadHeight><aflFeedCalibration/><nPreHeater>0</nPreHeater><nPrintHeater>0</nPrintHeater><nDryHeater>0</nDryHeater><nCutCount>0</nCutCount><nCutVelocity>0</nCutVelocity><nCutForce>0</nCutForce><flCutOffset>0</flCutOffset></MediaInfo>'
 {
   printf '%s' "<?xml version=\"1.0\"?><DeviceSeries strVersion=\"3.3.0.0\">$lists$commands<aMediaInfoList>$medium_start"
-  head -c 1000000 /dev/zero | tr '\0' 'a' | sed 's/a/<a>/g'
+  head -c 1000000 /dev/zero | tr '\0' 'a' | sed 's/a/<aNested>/g'
   printf 'deep'
-  head -c 1000000 /dev/zero | tr '\0' 'a' | sed 's/a/<\/a>/g'
+  head -c 1000000 /dev/zero | tr '\0' 'a' | sed 's/a/<\/aNested>/g'
   printf '%s' "$medium_end</aMediaInfoList></DeviceSeries>"
 } >"$docs/deep.dsr"
 run media 'C:\dsr\deep.dsr'
 [ "$code" -eq 0 ] || fail "media of a million nested elements exited $code: $err"
 # stdout is in text mode: lines end in CR LF.
 [ "$(printf '%s' "$out" | tr -d '\r')" = "0 visible deep" ] || fail "media of a million nested elements printed: $out"
-head -c 3500000 "$docs/deep.dsr" >"$docs/deep-open.dsr"
+{
+  printf '%s' "<?xml version=\"1.0\"?><DeviceSeries strVersion=\"3.3.0.0\">$lists$commands<aMediaInfoList>$medium_start"
+  head -c 200000 /dev/zero | tr '\0' 'a' | sed 's/a/<aDeeplyNestedElement>/g'
+} >"$docs/deep-open.dsr"
 run check 'C:\dsr\deep-open.dsr'
-[ "$code" -eq 1 ] || fail "check of a million open elements exited $code"
-case "$err" in *deep-open.dsr:1:*) ;; *) fail "the reason for a million open elements is not placed: $err" ;; esac
+[ "$code" -eq 1 ] || fail "check of 200,000 open elements exited $code"
+case "$err" in *deep-open.dsr:1:*) ;; *) fail "the reason for 200,000 open elements is not placed: $err" ;; esac
+# A million levels of <a> cost more than the limit allows: the read ends at the limit, one line.
+head -c 1000000 /dev/zero | tr '\0' 'a' | sed 's/a/<a>/g' >"$docs/deep-a.dsr"
+run check 'C:\dsr\deep-a.dsr'
+[ "$code" -eq 1 ] || fail "check of a million open <a> exited $code"
+case "$err" in *"model memory limit exceeded: the parsed document"*) ;; *) fail "a million open <a> did not end at the limit: $err" ;; esac
 
 # diff: the same meaning exits 0 with nothing printed, a difference 1 with one line per difference,
 # a document that does not read 2.

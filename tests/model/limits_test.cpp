@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "support/HostileDocuments.h"
 #include "support/TempFolder.h"
 #include "xmlio/DeviceSeriesIO.h"
+#include "xmlio/Dom.h"
+#include "xmlio/MemoryBudget.h"
 
 namespace deviceseries {
 namespace {
@@ -126,6 +129,177 @@ TEST(Limits, OutputLimitSinkStopsBeforeTheLimit) {
   for (uint64_t i = 0; i < kOutputBytesAllowance / block.size(); ++i) limited.Write(block.data(), block.size());
   EXPECT_THROW(limited.Write("y", 1), LimitError);
   EXPECT_EQ(target.text.size(), kOutputBytesAllowance);
+}
+
+
+TEST(Limits, OutputLimitSinkCountsStartTagsAndAttributesAcrossPieces) {
+  const std::string text = "<?xml version=\"1.0\"?><a x=\"1\" y='2'><b/><!-- <c> --><d>e=f</d></a>";
+  for (size_t split = 0; split <= text.size(); ++split) {
+    SCOPED_TRACE(split);
+    xmlio::StringSink target;
+    OutputLimitSink limited(target, 0);
+    limited.Write(text.data(), split);
+    limited.Write(text.data() + split, text.size() - split);
+    // At least as many as a parser makes, never fewer: the <c> in the comment and the
+    // declaration's version count too.
+    EXPECT_EQ(limited.Elements(), 4u);
+    EXPECT_EQ(limited.Attributes(), 3u);
+    EXPECT_EQ(target.text, text);
+  }
+}
+
+// A model of `count` records of one shape, built in code, and the size of its list that a read of
+// its document gives back.
+struct Shape {
+  const char* what;
+  std::function<void(DeviceSeriesModel&, int32_t)> build;
+  std::function<int32_t(const DeviceSeriesModel&)> size;
+  std::vector<int32_t> counts;
+  // The largest count passes the read limit: its write is refused.
+  bool passes;
+};
+
+std::vector<Shape> Shapes() {
+  const auto separationTables = [](int32_t eType) {
+    return [eType](DeviceSeriesModel& model, int32_t count) {
+      SeparationInfo separation;
+      separation.anInputChannelInkIndexList.Append(0);
+      SeparationTable table;
+      table.eType = eType;
+      table.usOutputTable.fill(0x123);
+      for (int32_t i = 0; i < count; ++i) separation.aSeparationTableList.Append(table);
+      model.aSeparationInfoList.Append(separation);
+    };
+  };
+  const auto tables = [](const DeviceSeriesModel& model) { return model.aSeparationInfoList[0].aSeparationTableList.GetSize(); };
+  return {
+      // Each written in some 300 bytes, each holding an 8 KiB output table in memory.
+      {"separation tables without output tables", separationTables(0), tables, {100, 800, 1500, 6000}, true},
+      {"separation tables with output tables", separationTables(1), tables, {100, 2000}, false},
+      // Each read back gets four input channel inks.
+      {"separations without inks",
+       [](DeviceSeriesModel& model, int32_t count) {
+         for (int32_t i = 0; i < count; ++i) model.aSeparationInfoList.Append(SeparationInfo{});
+       },
+       [](const DeviceSeriesModel& model) { return model.aSeparationInfoList.GetSize(); }, {100, 10000}, false},
+      // Each read back gets an angle per input channel of the separation (as after a merge that
+      // brought media in from a description with other separations).
+      {"permission sets without screen angles",
+       [](DeviceSeriesModel& model, int32_t count) {
+         SeparationInfo separation;
+         for (int32_t i = 0; i < 5000; ++i) separation.anInputChannelInkIndexList.Append(i);
+         model.aSeparationInfoList.Append(separation);
+         MediaInfo medium;
+         for (int32_t i = 0; i < count; ++i) medium.aPermissionSetList.Append(PermissionSet{});
+         model.aMediaInfoList.Append(medium);
+       },
+       [](const DeviceSeriesModel& model) { return model.aMediaInfoList[0].aPermissionSetList.GetSize(); }, {10, 100, 400, 2000}, true},
+      {"media of defaults",
+       [](DeviceSeriesModel& model, int32_t count) {
+         for (int32_t i = 0; i < count; ++i) model.aMediaInfoList.Append(MediaInfo{});
+       },
+       [](const DeviceSeriesModel& model) { return model.aMediaInfoList.GetSize(); }, {100, 2000}, false},
+  };
+}
+
+TEST(Limits, WhatAWriteProducesAlwaysReadsBack) {
+  // Models of each shape at sizes up to and past the read limit: a write either gives a document
+  // that reads back whole, or fails naming the model memory limit and writes nothing. The output
+  // limit is set out of the way (as after reading large documents into the model). Shapes whose
+  // documents cost less than the limit per byte always write.
+  for (const Shape& shape : Shapes()) {
+    int written = 0;
+    int refused = 0;
+    for (const int32_t count : shape.counts) {
+      SCOPED_TRACE(std::string(shape.what) + ", " + std::to_string(count));
+      TempFolder folder;
+      DeviceSeriesModel model;
+      shape.build(model, count);
+      model.nSourceBytes = uint64_t{1} << 30;
+      xmlio::DeviceSeriesIO2 writer(folder.Path("out.dsr"));
+      if (!writer.Write(model)) {
+        EXPECT_TRUE(Contains(writer.LastError(), "model memory limit exceeded: reading the written document back"))
+            << writer.LastError();
+        EXPECT_TRUE(folder.Entries().empty());
+        ++refused;
+        // The check may refuse a little early, never late; far past the limit, what was refused
+        // would indeed not have read: the same document, written past the check.
+        if (count != shape.counts.back()) continue;
+        xmlio::StringSink sink;
+        xmlio::XmlWriter text(sink);
+        text.Declaration();
+        writer.CreateRootElement(text);
+        WriteDeviceSeries(text, model);
+        text.EndElement();
+        text.Finish();
+        DeviceSeriesModel back;
+        xmlio::DeviceSeriesIO2 reader(folder.Write("unchecked.dsr", sink.text));
+        EXPECT_FALSE(reader.Read(back));
+        EXPECT_TRUE(Contains(reader.LastError(), "model memory limit exceeded")) << reader.LastError();
+        continue;
+      }
+      DeviceSeriesModel back;
+      xmlio::DeviceSeriesIO2 reader(folder.Path("out.dsr"));
+      ASSERT_TRUE(reader.Read(back)) << reader.LastError();
+      EXPECT_EQ(shape.size(back), count);
+      ++written;
+    }
+    SCOPED_TRACE(shape.what);
+    EXPECT_GE(written, 2);
+    EXPECT_EQ(refused >= 1, shape.passes);
+  }
+}
+
+// `count` copies of <a/> in an element the reader skips.
+std::string EmptyElements(size_t count) { return testsupport::DsrDocument(testsupport::RequiredChildren() + "<zSkipped>" + testsupport::Repeat("<a/>", count) + "</zSkipped>"); }
+
+// `depth` levels of <a> in an element the reader skips.
+std::string DeepNesting(size_t depth) {
+  return testsupport::DsrDocument(testsupport::RequiredChildren() + "<zSkipped>" + testsupport::Repeat("<a>", depth) +
+                                  testsupport::Repeat("</a>", depth) + "</zSkipped>");
+}
+
+TEST(Limits, TheParseCountsAgainstTheBudgetAndGivesBackWhatItFrees) {
+  // Documents of 300 to 400 KB whose parse costs far more per byte than their text: under a budget
+  // of a few bytes per byte the parse fails, under a larger one it succeeds; either way every byte
+  // counted comes back once the tree is gone. From a file (expat on a thread of its own) and from
+  // memory.
+  struct Case {
+    const char* what;
+    std::string contents;
+    uint64_t perByteTooFew;
+    uint64_t perByteEnough;
+  };
+  const Case cases[] = {
+      {"100,000 empty elements", EmptyElements(100000), 8, 40},
+      {"50,000 levels of nesting", DeepNesting(50000), 8, 80},
+  };
+  for (const Case& c : cases) {
+    for (const bool fromFile : {true, false}) {
+      for (const uint64_t perByte : {c.perByteTooFew, c.perByteEnough}) {
+        SCOPED_TRACE(std::string(c.what) + (fromFile ? ", from a file" : ", from memory") + ", " +
+                     std::to_string(perByte) + " per byte");
+        TempFolder folder;
+        const std::string path = folder.Write("doc.dsr", c.contents);
+        xmlio::MemoryBudget budget(c.contents.size(), perByte, uint64_t{1} << 20);
+        {
+          pugi::xml_document document;
+          std::string error;
+          const bool loaded = fromFile ? xmlio::LoadDocument(path, document, error)
+                                       : xmlio::LoadDocumentFromBuffer(c.contents, document, error);
+          EXPECT_EQ(loaded, perByte == c.perByteEnough) << error;
+          EXPECT_EQ(budget.Exceeded(), !loaded);
+          if (loaded) {
+            EXPECT_GT(budget.Used(), c.contents.size() * 5);
+            EXPECT_LE(budget.Used(), budget.Limit());
+          } else {
+            EXPECT_FALSE(document.first_child());
+          }
+        }
+        EXPECT_EQ(budget.Used(), 0u);
+      }
+    }
+  }
 }
 
 }  // namespace

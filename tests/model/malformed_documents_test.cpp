@@ -67,9 +67,11 @@ TEST(MalformedDocuments, FaultsArePlacedWhereTheyAre) {
 }
 
 TEST(MalformedDocuments, AMillionNestedElementsReadWithoutRecursion) {
-  // Nested inside a text field, the elements' text is the field's text.
+  // Nested inside a text field, the elements' text is the field's text. Their names are long
+  // enough for the parse to stay within the read's memory limit.
   TempFolder folder;
-  const std::string document = testsupport::MinimalDocument(testsupport::MediumElement(testsupport::Nested(1000000, "deep"), true));
+  const std::string document =
+      testsupport::MinimalDocument(testsupport::MediumElement(testsupport::Nested(1000000, "deep", "aNested"), true));
   xmlio::DeviceSeriesIO2 io(folder.Write("deep.dsr", document));
   deviceseries::DeviceSeriesModel model;
   ASSERT_TRUE(io.Read(model)) << io.LastError();

@@ -47,13 +47,17 @@ inline std::string WideBytes(std::string_view text, int unitSize, bool bigEndian
   return bytes;
 }
 
-// `depth` elements <a> nested in one another around `inner`.
-inline std::string Nested(size_t depth, std::string_view inner = "x") {
+// `depth` elements named `name` nested in one another around `inner`. Each level costs a read
+// some 250 bytes (a node of the tree, a tag on expat's stack): with names of 7 letters or more the
+// document stays within the read's limit of 16 bytes per byte of it, with <a> it passes the limit.
+inline std::string Nested(size_t depth, std::string_view inner = "x", std::string_view name = "a") {
+  const std::string open = "<" + std::string(name) + ">";
+  const std::string close = "</" + std::string(name) + ">";
   std::string out;
-  out.reserve(depth * 7 + inner.size());
-  for (size_t i = 0; i < depth; ++i) out += "<a>";
+  out.reserve(depth * (open.size() + close.size()) + inner.size());
+  for (size_t i = 0; i < depth; ++i) out += open;
   out += inner;
-  for (size_t i = 0; i < depth; ++i) out += "</a>";
+  for (size_t i = 0; i < depth; ++i) out += close;
   return out;
 }
 
@@ -170,10 +174,15 @@ inline std::vector<MalformedDocument> MalformedDocuments() {
       {"other root", "<DeviceList strVersion=\"3.3.0.0\"/>", "found <DeviceList>, expected <DeviceSeries>", false},
       {"missing required list", DsrDocument(kEightEmptyLists + CommandSetElement()),
        "missing element aMediaInfoList (child 10) in /DeviceSeries", true},
-      {"deep nesting in place of a record", DsrDocument(RequiredChildren({}, "<aModelInfoList>" + Nested(1000000) + "</aModelInfoList>")),
+      {"deep nesting in place of a record",
+       DsrDocument(RequiredChildren({}, "<aModelInfoList>" + Nested(200000, "x", "aNested") + "</aModelInfoList>")),
        "missing element", true},
-      {"deep nesting left open", good.substr(0, good.find("<aMediaInfoList>")) + Nested(1000000).substr(0, 3000000),
+      {"deep nesting left open",
+       good.substr(0, good.find("<aMediaInfoList>")) + Nested(200000, "x", "aDeeplyNestedElement").substr(0, 200000 * 22),
        "no element found", true},
+      // A level of <a> takes far more memory than its 7 bytes: the read ends at its limit.
+      {"a million levels of <a>", DsrDocument(RequiredChildren({}, "<aModelInfoList>" + Nested(1000000) + "</aModelInfoList>")),
+       "model memory limit exceeded: the parsed document", false},
   };
   return rows;
 }
