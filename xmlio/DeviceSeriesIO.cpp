@@ -47,13 +47,14 @@ bool DeviceSeriesIO::Read(deviceseries::DeviceSeriesModel& model) {
   lastError_.clear();
   if (!holder_.Document() && !Open()) return false;
   try {
-    deviceseries::ReadDeviceSeries(FindRoot(), model, FileBytes(path_));
+    deviceseries::ReadDeviceSeries(FindRoot(), model, contents_ ? contents_->size() : FileBytes(path_));
     return true;
   } catch (const VersionMismatchException& mismatch) {
     return ReadMismatched(mismatch, model);
   } catch (const MissingNodeError& missing) {
     // Where the element that lacks the child starts, as a place in the file.
-    lastError_ = DescribeOffset(path_, missing.offset()) + ": " + missing.what();
+    lastError_ = (contents_ ? DescribeOffsetInBuffer(path_, *contents_, missing.offset()) : DescribeOffset(path_, missing.offset())) +
+                 ": " + missing.what();
   } catch (const std::bad_alloc&) {
     lastError_ = kOutOfMemoryReading;
   } catch (const std::exception& error) {

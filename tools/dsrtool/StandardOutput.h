@@ -1,4 +1,4 @@
-// Standard output as a channel of bytes.
+// Standard output and standard input as channels of bytes.
 #pragma once
 
 namespace dsrtool {
@@ -6,5 +6,8 @@ namespace dsrtool {
 // Makes standard output pass bytes through as they are. On Windows it starts in text mode, where
 // every line feed would gain a carriage return; elsewhere there is nothing to do.
 void SetBinaryStandardOutput();
+
+// Makes standard input pass bytes through as they are (no carriage return dropped on Windows).
+void SetBinaryStandardInput();
 
 }  // namespace dsrtool

@@ -4,4 +4,6 @@ namespace dsrtool {
 
 void SetBinaryStandardOutput() {}
 
+void SetBinaryStandardInput() {}
+
 }  // namespace dsrtool

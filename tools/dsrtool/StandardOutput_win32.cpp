@@ -12,4 +12,6 @@ void SetBinaryStandardOutput() {
   _setmode(_fileno(stdout), _O_BINARY);
 }
 
+void SetBinaryStandardInput() { _setmode(_fileno(stdin), _O_BINARY); }
+
 }  // namespace dsrtool

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <iostream>
 #include <new>
 #include <string>
@@ -24,6 +26,7 @@
 #include "tools/dsrtool/StandardOutput.h"
 #include "tools/dsrtool/Utf8Arguments.h"
 #include "xmlio/DeviceSeriesIO.h"
+#include "xmlio/Dom.h"
 #include "xmlio/ElementValues.h"
 
 namespace {
@@ -36,8 +39,13 @@ constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
 
-// What `-` means where a command writes a document.
+// What `-` means where a command writes a document, and where it reads one.
 constexpr char kStandardOutput[] = "-";
+constexpr char kStandardInput[] = "-";
+constexpr char kStandardInputName[] = "standard input";
+
+// The name messages give the document read from `path`.
+std::string SourceName(const std::string& path) { return path == kStandardInput ? kStandardInputName : path; }
 
 // The text with its control characters written as \xHH, so that a message stays on one line
 // whatever file name or element text it quotes.
@@ -65,16 +73,77 @@ int Fail(const std::string& path, const std::string& reason) {
   return kFailure;
 }
 
+// True when `path` names something that is read as a stream rather than as a file: a pipe, a
+// process substitution (/dev/fd/N), a device. Missing paths and folders are left to the reader,
+// which names what is wrong with them.
+bool IsStream(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(std::filesystem::u8path(path), error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+         !std::filesystem::is_directory(status);
+}
+
+// Reads `stream` to its end into `contents`. A stream cannot be read twice, so it is held whole in
+// memory, as a file's bytes are once loaded; running out of memory throws std::bad_alloc.
+bool ReadToEnd(std::istream& stream, std::string& contents) {
+  std::vector<char> piece(1 << 20);
+  while (stream.read(piece.data(), static_cast<std::streamsize>(piece.size())) || stream.gcount() > 0) {
+    contents.append(piece.data(), static_cast<size_t>(stream.gcount()));
+  }
+  return !stream.bad();
+}
+
+// The bytes of standard input or of the stream at `path`, read whole; on failure prints the reason
+// and returns null.
+std::shared_ptr<const std::string> ReadStream(const std::string& path) {
+  auto contents = std::make_shared<std::string>();
+  const std::string name = SourceName(path);
+  try {
+    bool read = false;
+    if (path == kStandardInput) {
+      dsrtool::SetBinaryStandardInput();
+      read = ReadToEnd(std::cin, *contents);
+    } else {
+      std::ifstream stream(std::filesystem::u8path(path), std::ios::binary);
+      if (!stream) {
+        Fail(name, "cannot be opened");
+        return nullptr;
+      }
+      read = ReadToEnd(stream, *contents);
+    }
+    if (!read) {
+      Fail(name, "cannot be read");
+      return nullptr;
+    }
+  } catch (const std::bad_alloc&) {
+    Fail(name, xmlio::kOutOfMemoryReading);
+    return nullptr;
+  }
+  return contents;
+}
+
 // Reads `path` as the installer does; on failure prints the reason and returns false. `version`,
-// when given, receives the document's version number.
+// when given, receives the document's version number. `-` is standard input; a pipe or another
+// stream is read whole first (see IsStream).
 bool ReadModel(const std::string& path, DeviceSeriesModel& model, int32_t* version = nullptr) {
-  DeviceSeriesIO2 io(path);
+  DeviceSeriesIO2 io(SourceName(path));
+  if (path == kStandardInput || IsStream(path)) {
+    std::shared_ptr<const std::string> contents = ReadStream(path);
+    if (!contents) return false;
+    io.SetContents(std::move(contents));
+  }
   if (io.Read(model)) {
     if (version) *version = io.GetVersionNumber();
     return true;
   }
-  Fail(path, io.LastError().empty() ? "cannot be read" : io.LastError());
+  Fail(SourceName(path), io.LastError().empty() ? "cannot be read" : io.LastError());
   return false;
+}
+
+// A usage error's message when standard input is named more than once among `paths` (it can be
+// read only once), else empty.
+std::string StandardInputOnce(const std::vector<std::string>& paths) {
+  return std::count(paths.begin(), paths.end(), kStandardInput) > 1 ? "standard input (-) can be read only once" : "";
 }
 
 // Handles each file in turn; the exit status is the worst of them.
@@ -248,7 +317,7 @@ int Media(const std::string& path, bool json, bool prefix, std::vector<std::stri
   for (int32_t i = 0; i < model.aMediaInfoList.GetSize(); ++i) {
     const deviceseries::MediaInfo& media = model.aMediaInfoList[i];
     if (!json) {
-      out += (prefix ? OneLine(path) + ": " : std::string()) + std::to_string(i) + (media.bVisibleMedia ? " visible " : " hidden ") +
+      out += (prefix ? OneLine(SourceName(path)) + ": " : std::string()) + std::to_string(i) + (media.bVisibleMedia ? " visible " : " hidden ") +
              OneLine(media.strMediaName[0]) + "\n";
       continue;
     }
@@ -257,7 +326,7 @@ int Media(const std::string& path, bool json, bool prefix, std::vector<std::stri
       names += std::string(language ? ", " : "") + dsrtool::JsonString(xmlio::LanguageName(language)) + ": " +
                dsrtool::JsonString(media.strMediaName[static_cast<size_t>(language)]);
     }
-    objects.push_back("{\"file\": " + dsrtool::JsonString(path) + ", \"index\": " + std::to_string(i) +
+    objects.push_back("{\"file\": " + dsrtool::JsonString(SourceName(path)) + ", \"index\": " + std::to_string(i) +
                       ", \"visible\": " + dsrtool::JsonBool(media.bVisibleMedia) + ", \"name\": {" + names + "}}");
   }
   return WriteStandardOutput(out) ? kSuccess : Fail("standard output", "cannot write");
@@ -283,7 +352,7 @@ bool WrittenDocument(const std::string& path, std::string& written) {
   const auto bytes = std::filesystem::file_size(std::filesystem::u8path(path), error);
   if (!error) sink.text.reserve(static_cast<size_t>(bytes + bytes / 8));
   if (!io.SaveTo(sink, model, xmlio::FormatVersionNumber(version))) {
-    Fail(path, io.LastError());
+    Fail(SourceName(path), io.LastError());
     return false;
   }
   written = std::move(sink.text);
@@ -425,7 +494,8 @@ std::string NothingToValidate(Arguments&) { return {}; }
 
 const Subcommand kSubcommands[] = {
     {"check", "dsrtool check FILE...", "Read each FILE as the installer does; exit 1 with the reason if one does not read",
-     [](CLI::App& command, Arguments& arguments) { AddFiles(command, arguments); }, NothingToValidate,
+     [](CLI::App& command, Arguments& arguments) { AddFiles(command, arguments); },
+     [](Arguments& arguments) { return StandardInputOnce(arguments.files); },
      [](Arguments& arguments) { return ForEachFile(arguments.files, Check); }},
 
     {"diff", "dsrtool diff A B [--json]", "What A and B mean differently: version, records by their index, media by English name",
@@ -434,7 +504,8 @@ const Subcommand kSubcommands[] = {
        command.add_option("B", arguments.after, "device description document")->required();
        AddJson(command, arguments, "one JSON array of {path, change, old, new}");
      },
-     NothingToValidate, [](Arguments& arguments) { return Diff(arguments.before, arguments.after, arguments.json); }},
+     [](Arguments& arguments) { return StandardInputOnce({arguments.before, arguments.after}); },
+     [](Arguments& arguments) { return Diff(arguments.before, arguments.after, arguments.json); }},
 
     {"lint", "dsrtool lint FILE... [--profiles DIR] [--json]",
      "Report what the reader accepts in each FILE but is almost certainly a mistake; exit 1 on an error",
@@ -450,7 +521,7 @@ const Subcommand kSubcommands[] = {
        AddFiles(command, arguments);
        AddJson(command, arguments, "one JSON array: file, index, visibility and the name in every language");
      },
-     NothingToValidate,
+     [](Arguments& arguments) { return StandardInputOnce(arguments.files); },
      [](Arguments& arguments) {
        std::vector<std::string> objects;
        const int status = ForEachFile(arguments.files, [&](const std::string& file) {
@@ -474,7 +545,9 @@ const Subcommand kSubcommands[] = {
      },
      [](Arguments& arguments) -> std::string {
        if (arguments.json && !arguments.report) return "--json goes with --report";
+       if (const std::string twice = StandardInputOnce({arguments.installed, arguments.package}); !twice.empty()) return twice;
        if (arguments.inPlace) {
+         if (arguments.installed == kStandardInput) return "--in-place needs INSTALLED to be a file, not standard input";
          if (!arguments.output.empty()) return "--in-place writes onto INSTALLED; give no OUT";
          arguments.output = arguments.installed;
          return {};
@@ -501,6 +574,7 @@ const Subcommand kSubcommands[] = {
      },
      [](Arguments& arguments) -> std::string {
        if (arguments.inPlace) {
+         if (arguments.input == kStandardInput) return "--in-place needs IN to be a file, not standard input";
          if (!arguments.output.empty()) return "--in-place rewrites IN itself; give no OUT";
          arguments.output = arguments.input;
          return {};
