@@ -281,6 +281,9 @@ TEST(Dsrtool, MediaListsEveryMedium) {
       {testsupport::MinimalDocument(testsupport::MediumElement("Gl\xC3\xA4nzend &amp; matt", true)),
        "0 visible Gl\xC3\xA4nzend & matt\n"},
       {testsupport::MinimalDocument(testsupport::MediumElement("Two&#10;lines", false)), "0 hidden Two\\x0Alines\n"},
+      // The characters \x0A themselves are not the line feed above, and a backslash is doubled.
+      {testsupport::MinimalDocument(testsupport::MediumElement("Two\\x0Alines", false)), "0 hidden Two\\\\x0Alines\n"},
+      {testsupport::MinimalDocument(testsupport::MediumElement("C:\\Media\\\\", true)), "0 visible C:\\\\Media\\\\\\\\\n"},
   };
   for (const Case& c : cases) {
     const Outcome run = Dsrtool(folder, {"media", folder.Write("media.dsr", c.document)});
@@ -447,6 +450,41 @@ TEST(Dsrtool, StandardInputFailsAsAFileFailsNamedStandardInput) {
     EXPECT_FALSE(FileExists(fresh));
   }
   EXPECT_EQ(ReadFile(good), testsupport::TwoMediaDocument());
+}
+
+// diff and merge --report write a backslash as \\ and a control character as \xHH, so that two
+// names that differ never print the same; --json keeps the text as it is.
+TEST(Dsrtool, TextOutputTellsABackslashFromAnEscape) {
+  TempFolder folder;
+  const std::string escaped = folder.Write("escaped.dsr", testsupport::MinimalDocument(testsupport::MediumElement("A\\x0AB", true)));
+  const std::string feed = folder.Write("feed.dsr", testsupport::MinimalDocument(testsupport::MediumElement("A&#10;B", true)));
+
+  const Outcome diff = Dsrtool(folder, {"diff", escaped, feed});
+  EXPECT_EQ(diff.exitCode, 1) << diff.err;
+  EXPECT_EQ(diff.out,
+            "removed aMediaInfoList/MediaInfo[English=\"A\\\\x0AB\"]\n"
+            "added aMediaInfoList/MediaInfo[English=\"A\\x0AB\"]\n");
+  const Outcome json = Dsrtool(folder, {"diff", escaped, feed, "--json"});
+  EXPECT_NE(json.out.find("English=\\\"A\\\\x0AB\\\"]"), std::string::npos) << json.out;
+
+  // A printer command holds its escapes as text: they print with the backslash doubled.
+  std::string command = testsupport::CommandSetElement({"\\x1B@"});
+  const std::string commandBefore = folder.Write(
+      "command-before.dsr", testsupport::DsrDocument(testsupport::RequiredChildren({}, testsupport::kEightEmptyLists, command)));
+  command = testsupport::CommandSetElement({"\\x1BE"});
+  const std::string commandAfter = folder.Write(
+      "command-after.dsr", testsupport::DsrDocument(testsupport::RequiredChildren({}, testsupport::kEightEmptyLists, command)));
+  EXPECT_EQ(Dsrtool(folder, {"diff", commandBefore, commandAfter}).out,
+            "changed commandSet/strInitialize: \\\\x1B@ -> \\\\x1BE\n");
+
+  // The user's own media are carried over and named in the report.
+  const std::string package = folder.Write("package.dsr", testsupport::MinimalDocument(testsupport::MediumElement("Glossy", true)));
+  const std::string installed = folder.Write(
+      "installed.dsr", testsupport::MinimalDocument(testsupport::MediumElement("A\\x0AB", true) + testsupport::MediumElement("A&#10;B", false)));
+  const Outcome report = Dsrtool(folder, {"merge", installed, package, "--report"});
+  EXPECT_EQ(report.exitCode, 0) << report.err;
+  EXPECT_NE(report.out.find("  \"A\\\\x0AB\": installed medium 0 appended as medium 1, visible\n"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("  \"A\\x0AB\": installed medium 1 appended as medium 2, hidden\n"), std::string::npos) << report.out;
 }
 
 }  // namespace

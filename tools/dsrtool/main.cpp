@@ -65,6 +65,19 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
+// The text as OneLine writes it, with each backslash doubled as well, so that a name that holds the
+// characters "\x0A" and a name that holds a line feed print differently: the form of the text
+// output of media, diff and merge --report.
+std::string Unambiguous(const std::string& text) {
+  std::string doubled;
+  doubled.reserve(text.size());
+  for (const char c : text) {
+    doubled += c;
+    if (c == '\\') doubled += c;
+  }
+  return OneLine(doubled);
+}
+
 // Reports a failure as one line on stderr and gives the exit code 1. A reason that starts with the
 // path already says where ("PATH:LINE:COLUMN: message") and is printed as it is.
 int Fail(const std::string& path, const std::string& reason) {
@@ -197,7 +210,7 @@ int Roundtrip(const std::string& input, const std::string& output, XmlWriter::La
 // --------------------------------------------------------------------------------------------
 // merge
 
-std::string Quoted(const std::string& text) { return "\"" + OneLine(text) + "\""; }
+std::string Quoted(const std::string& text) { return "\"" + Unambiguous(text) + "\""; }
 const char* Shown(bool visible) { return visible ? "visible" : "hidden"; }
 
 // The merge report in words: one line per fact, each medium named by its English name and its
@@ -318,7 +331,7 @@ int Media(const std::string& path, bool json, bool prefix, std::vector<std::stri
     const deviceseries::MediaInfo& media = model.aMediaInfoList[i];
     if (!json) {
       out += (prefix ? OneLine(SourceName(path)) + ": " : std::string()) + std::to_string(i) + (media.bVisibleMedia ? " visible " : " hidden ") +
-             OneLine(media.strMediaName[0]) + "\n";
+             Unambiguous(media.strMediaName[0]) + "\n";
       continue;
     }
     std::string names;
@@ -361,7 +374,7 @@ bool WrittenDocument(const std::string& path, std::string& written) {
 
 std::string ShownValue(const std::optional<std::string>& value) {
   if (!value) return "(none)";
-  return value->empty() ? "\"\"" : OneLine(*value);
+  return value->empty() ? "\"\"" : Unambiguous(*value);
 }
 
 // Collects standard output and writes it out in large pieces.
@@ -385,7 +398,7 @@ class BufferedOutput {
 
 // One difference as a line: "changed PATH: OLD -> NEW", "added PATH[: NEW]", "removed PATH[: OLD]".
 std::string DifferenceInWords(const dsrtool::Change& change) {
-  std::string line = std::string(dsrtool::KindName(change.kind)) + " " + OneLine(change.path);
+  std::string line = std::string(dsrtool::KindName(change.kind)) + " " + Unambiguous(change.path);
   switch (change.kind) {
     case dsrtool::Change::Kind::kChanged: line += ": " + ShownValue(change.oldValue) + " -> " + ShownValue(change.newValue); break;
     case dsrtool::Change::Kind::kAdded: if (change.newValue) line += ": " + ShownValue(change.newValue); break;
