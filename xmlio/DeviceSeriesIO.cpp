@@ -107,6 +107,7 @@ bool DeviceSeriesIO::Write(deviceseries::DeviceSeriesModel& model) {
 void DeviceSeriesIO::WriteDocument(OutputSink& sink, deviceseries::DeviceSeriesModel& model, std::string_view strVersion) {
   deviceseries::OutputLimitSink limited(sink, model.nSourceBytes);
   XmlWriter writer(limited, layout_);
+  writer.SetIndentation(indentUnit_, lineBreak_);
   writer.Declaration();
   CreateRootElement(writer, strVersion);
   deviceseries::WriteDeviceSeries(writer, model);

@@ -208,6 +208,77 @@ int Roundtrip(const std::string& input, const std::string& output, XmlWriter::La
 }
 
 // --------------------------------------------------------------------------------------------
+// format
+
+// How a document's text is laid out: compact, or a line per element with an indentation unit and a
+// line break.
+struct TextLayout {
+  bool indented = false;
+  std::string unit = "  ";
+  std::string lineBreak = "\n";
+};
+
+// The layout `text` is written in, judged from its first lines: a tag followed by a line break
+// means one element a line (CR LF when the break is one), and the leading blanks of the first
+// indented line are one level. A document without such a break is compact. A document in UTF-16 is
+// taken for compact: it is written again in UTF-8 in any case.
+TextLayout FoundLayout(std::string_view text) {
+  TextLayout layout;
+  // The first tag that ends a line; npos is the largest size_t.
+  const size_t lineEnd = std::min(text.find(">\n"), text.find(">\r\n"));
+  if (lineEnd == std::string_view::npos) return layout;
+  layout.indented = true;
+  layout.lineBreak = text[lineEnd + 1] == '\r' ? "\r\n" : "\n";
+  layout.unit.clear();
+  // The first line that starts with blanks before a tag gives the unit; none means no indentation.
+  constexpr size_t kLooked = 1 << 16;
+  for (size_t at = text.find('\n', lineEnd); at != std::string_view::npos && at < kLooked; at = text.find('\n', at + 1)) {
+    const size_t start = at + 1;
+    const size_t end = text.find_first_not_of(" \t", start);
+    if (end == std::string_view::npos) break;
+    if (end > start && text[end] == '<') {
+      layout.unit = std::string(text.substr(start, end - start));
+      break;
+    }
+  }
+  return layout;
+}
+
+// Writes `path` again in its own layout (or the one asked for), keeping the document's own version:
+// to standard output, or onto the file itself with `inPlace`.
+int Format(const std::string& path, const std::string& indent, bool crlf, bool inPlace) {
+  const std::string name = SourceName(path);
+  DeviceSeriesModel model;
+  int32_t version = 0;
+  TextLayout layout;
+  {
+    std::shared_ptr<const std::string> contents = ReadStream(path);
+    if (!contents) return kFailure;
+    layout = FoundLayout(*contents);
+    DeviceSeriesIO2 io(name);
+    io.SetContents(std::move(contents));
+    if (!io.Read(model)) return Fail(name, io.LastError().empty() ? "cannot be read" : io.LastError());
+    version = io.GetVersionNumber();
+  }
+  // Either option sets the whole layout, whatever the file's: one form for every input (git's
+  // textconv needs that), two spaces and LF unless said otherwise.
+  if (!indent.empty() || crlf) {
+    layout.indented = true;
+    layout.unit = indent == "tab" ? std::string("\t") : std::string(indent.empty() ? 2 : static_cast<size_t>(std::stoi(indent)), ' ');
+    layout.lineBreak = crlf ? "\r\n" : "\n";
+  }
+  DeviceSeriesIO2 io(path);
+  io.SetLayout(layout.indented ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact);
+  io.SetIndentation(layout.unit, layout.lineBreak);
+  const std::string stamped = io.StampedVersion(version);
+  if (inPlace) return io.Save(model, stamped) ? kSuccess : Fail(path, io.LastError());
+  xmlio::StringSink document;
+  if (!io.SaveTo(document, model, stamped)) return Fail("standard output", io.LastError());
+  dsrtool::SetBinaryStandardOutput();
+  return WriteStandardOutput(document.text) ? kSuccess : Fail("standard output", "cannot write");
+}
+
+// --------------------------------------------------------------------------------------------
 // merge
 
 std::string Quoted(const std::string& text) { return "\"" + Unambiguous(text) + "\""; }
@@ -479,7 +550,8 @@ int Lint(const std::vector<std::string>& files, const std::string& profiles, boo
 struct Arguments {
   std::vector<std::string> files;
   std::string input, output, installed, package, before, after, profiles;
-  bool json = false, indent = false, inPlace = false, report = false;
+  std::string indentUnit;  // format's --indent: N spaces or "tab"
+  bool json = false, indent = false, inPlace = false, report = false, crlf = false;
 
   XmlWriter::Layout Layout() const { return indent ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact; }
 };
@@ -519,6 +591,35 @@ const Subcommand kSubcommands[] = {
      },
      [](Arguments& arguments) { return StandardInputOnce({arguments.before, arguments.after}); },
      [](Arguments& arguments) { return Diff(arguments.before, arguments.after, arguments.json); }},
+
+    {"format", "dsrtool format FILE... [-i] [--indent=N|tab] [--crlf]",
+     "Write each FILE again, keeping its version and its layout: to standard output, or onto FILE with -i",
+     [](CLI::App& command, Arguments& arguments) {
+       AddFiles(command, arguments);
+       command.add_flag("-i,--in-place", arguments.inPlace, "rewrite each FILE itself, replacing it once the new one is complete");
+       command.add_option("--indent", arguments.indentUnit, "one element a line, indented by N spaces or a tab a level");
+       command.add_flag("--crlf", arguments.crlf, "one element a line, ending in CR LF");
+     },
+     [](Arguments& arguments) -> std::string {
+       if (const std::string twice = StandardInputOnce(arguments.files); !twice.empty()) return twice;
+       if (arguments.inPlace) {
+         for (const std::string& file : arguments.files) {
+           if (file == kStandardInput || IsStream(file)) return "-i needs files; " + SourceName(file) + " is not one";
+         }
+       }
+       if (!arguments.indentUnit.empty() && arguments.indentUnit != "tab") {
+         const std::string& n = arguments.indentUnit;
+         if (n.size() > 2 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) > 16) {
+           return "--indent takes a number of spaces from 0 to 16, or tab";
+         }
+       }
+       return {};
+     },
+     [](Arguments& arguments) {
+       return ForEachFile(arguments.files, [&](const std::string& file) {
+         return Format(file, arguments.indentUnit, arguments.crlf, arguments.inPlace);
+       });
+     }},
 
     {"lint", "dsrtool lint FILE... [--profiles DIR] [--json]",
      "Report what the reader accepts in each FILE but is almost certainly a mistake; exit 1 on an error",
