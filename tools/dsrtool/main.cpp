@@ -210,6 +210,9 @@ int Roundtrip(const std::string& input, const std::string& output, XmlWriter::La
 // --------------------------------------------------------------------------------------------
 // format
 
+// The layout of a document is judged from this many bytes at its start.
+constexpr size_t kLayoutShownWithin = 1 << 16;
+
 // How a document's text is laid out: compact, or a line per element with an indentation unit and a
 // line break.
 struct TextLayout {
@@ -218,7 +221,7 @@ struct TextLayout {
   std::string lineBreak = "\n";
 };
 
-// The layout `text` is written in, judged from its first lines: a tag followed by a line break
+// The layout `text` is written in, judged from its first lines (kLayoutShownWithin bytes): a tag followed by a line break
 // means one element a line (CR LF when the break is one), and the leading blanks of the first
 // indented line are one level. A document without such a break is compact. A document in UTF-16 is
 // taken for compact: it is written again in UTF-8 in any case.
@@ -231,8 +234,7 @@ TextLayout FoundLayout(std::string_view text) {
   layout.lineBreak = text[lineEnd + 1] == '\r' ? "\r\n" : "\n";
   layout.unit.clear();
   // The first line that starts with blanks before a tag gives the unit; none means no indentation.
-  constexpr size_t kLooked = 1 << 16;
-  for (size_t at = text.find('\n', lineEnd); at != std::string_view::npos && at < kLooked; at = text.find('\n', at + 1)) {
+  for (size_t at = text.find('\n', lineEnd); at != std::string_view::npos && at < kLayoutShownWithin; at = text.find('\n', at + 1)) {
     const size_t start = at + 1;
     const size_t end = text.find_first_not_of(" \t", start);
     if (end == std::string_view::npos) break;
@@ -252,13 +254,23 @@ int Format(const std::string& path, const std::string& indent, bool crlf, bool i
   int32_t version = 0;
   TextLayout layout;
   {
-    std::shared_ptr<const std::string> contents = ReadStream(path);
-    if (!contents) return kFailure;
-    layout = FoundLayout(*contents);
     DeviceSeriesIO2 io(name);
-    io.SetContents(std::move(contents));
+    if (path == kStandardInput || IsStream(path)) {
+      std::shared_ptr<const std::string> contents = ReadStream(path);
+      if (!contents) return kFailure;
+      layout = FoundLayout(*contents);
+      io.SetContents(std::move(contents));
+    }
     if (!io.Read(model)) return Fail(name, io.LastError().empty() ? "cannot be read" : io.LastError());
     version = io.GetVersionNumber();
+    if (path != kStandardInput && !IsStream(path)) {
+      // The file has been read as a document; its first lines show its layout.
+      std::string head(kLayoutShownWithin, '\0');
+      std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
+      file.read(&head[0], static_cast<std::streamsize>(head.size()));
+      head.resize(static_cast<size_t>(file.gcount()));
+      layout = FoundLayout(head);
+    }
   }
   // Either option sets the whole layout, whatever the file's: one form for every input (git's
   // textconv needs that), two spaces and LF unless said otherwise.
