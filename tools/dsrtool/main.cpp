@@ -604,35 +604,6 @@ const Subcommand kSubcommands[] = {
      [](Arguments& arguments) { return StandardInputOnce({arguments.before, arguments.after}); },
      [](Arguments& arguments) { return Diff(arguments.before, arguments.after, arguments.json); }},
 
-    {"format", "dsrtool format FILE... [-i] [--indent=N|tab] [--crlf]",
-     "Write each FILE again, keeping its version and its layout: to standard output, or onto FILE with -i",
-     [](CLI::App& command, Arguments& arguments) {
-       AddFiles(command, arguments);
-       command.add_flag("-i,--in-place", arguments.inPlace, "rewrite each FILE itself, replacing it once the new one is complete");
-       command.add_option("--indent", arguments.indentUnit, "one element a line, indented by N spaces or a tab a level");
-       command.add_flag("--crlf", arguments.crlf, "one element a line, ending in CR LF");
-     },
-     [](Arguments& arguments) -> std::string {
-       if (const std::string twice = StandardInputOnce(arguments.files); !twice.empty()) return twice;
-       if (arguments.inPlace) {
-         for (const std::string& file : arguments.files) {
-           if (file == kStandardInput || IsStream(file)) return "-i needs files; " + SourceName(file) + " is not one";
-         }
-       }
-       if (!arguments.indentUnit.empty() && arguments.indentUnit != "tab") {
-         const std::string& n = arguments.indentUnit;
-         if (n.size() > 2 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) > 16) {
-           return "--indent takes a number of spaces from 0 to 16, or tab";
-         }
-       }
-       return {};
-     },
-     [](Arguments& arguments) {
-       return ForEachFile(arguments.files, [&](const std::string& file) {
-         return Format(file, arguments.indentUnit, arguments.crlf, arguments.inPlace);
-       });
-     }},
-
     {"lint", "dsrtool lint FILE... [--profiles DIR] [--json]",
      "Report what the reader accepts in each FILE but is almost certainly a mistake; exit 1 on an error",
      [](CLI::App& command, Arguments& arguments) {
@@ -710,6 +681,35 @@ const Subcommand kSubcommands[] = {
        return {};
      },
      [](Arguments& arguments) { return Roundtrip(arguments.input, arguments.output, arguments.Layout()); }},
+
+    {"format", "dsrtool format FILE... [-i] [--indent=N|tab] [--crlf]",
+     "Write each FILE again, keeping its version and its layout: to standard output, or onto FILE with -i",
+     [](CLI::App& command, Arguments& arguments) {
+       AddFiles(command, arguments);
+       command.add_flag("-i,--in-place", arguments.inPlace, "rewrite each FILE itself, replacing it once the new one is complete");
+       command.add_option("--indent", arguments.indentUnit, "one element a line, indented by N spaces or a tab a level");
+       command.add_flag("--crlf", arguments.crlf, "one element a line, ending in CR LF");
+     },
+     [](Arguments& arguments) -> std::string {
+       if (const std::string twice = StandardInputOnce(arguments.files); !twice.empty()) return twice;
+       if (arguments.inPlace) {
+         for (const std::string& file : arguments.files) {
+           if (file == kStandardInput || IsStream(file)) return "-i needs files; " + SourceName(file) + " is not one";
+         }
+       }
+       if (!arguments.indentUnit.empty() && arguments.indentUnit != "tab") {
+         const std::string& n = arguments.indentUnit;
+         if (n.size() > 2 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) > 16) {
+           return "--indent takes a number of spaces from 0 to 16, or tab";
+         }
+       }
+       return {};
+     },
+     [](Arguments& arguments) {
+       return ForEachFile(arguments.files, [&](const std::string& file) {
+         return Format(file, arguments.indentUnit, arguments.crlf, arguments.inPlace);
+       });
+     }},
 };
 
 // The number of single-character edits that turn `a` into `b`.
