@@ -75,6 +75,18 @@ void XmlDocumentHolder::Load(const std::string& path) {
   }
 }
 
+void XmlDocumentHolder::LoadBuffer(std::string_view contents, const std::string& name) {
+  document_.reset();
+  auto document = std::make_shared<pugi::xml_document>();
+  std::string error;
+  if (LoadNamedDocumentFromBuffer(contents, name, *document, error)) {
+    document_ = std::move(document);
+  } else {
+    loadFailed_ = true;
+    loadError_ = error;
+  }
+}
+
 ICommonIO::VersionMismatchException::VersionMismatchException(const VersionRecord& expectedVersion,
                                                               const VersionRecord& foundVersion)
     : std::runtime_error("document version " + FormatVersion(foundVersion) + " does not match " +
@@ -91,7 +103,11 @@ ICommonIO::ICommonIO(std::string path) : path_(std::move(path)) {}
 bool ICommonIO::Open() {
   if (holder_.LoadFailed()) holder_ = XmlDocumentHolder();
   if (holder_.Document()) return true;
-  holder_.Load(path_);
+  if (contents_) {
+    holder_.LoadBuffer(*contents_, path_);
+  } else {
+    holder_.Load(path_);
+  }
   if (holder_.Document() && !holder_.LoadFailed()) return true;
   lastError_ = holder_.LoadError();
   return false;

@@ -42,6 +42,8 @@ class XmlDocumentHolder {
   // Loads the file at `path`, releasing any held document. On failure no document is held and
   // LoadFailed() is true; a successful load does not clear it.
   void Load(const std::string& path);
+  // Loads a document from `contents`, named `name` in messages; otherwise as Load.
+  void LoadBuffer(std::string_view contents, const std::string& name);
   // Drops this holder's reference to the document.
   void Release() { document_.reset(); }
   const pugi::xml_document* Document() const { return document_.get(); }
@@ -104,6 +106,12 @@ class ICommonIO {
   void CreateRootElement(XmlWriter& writer, std::string_view version = {}) const;
 
   const std::string& Path() const { return path_; }
+  // Reads the document from `contents` (standard input or a pipe, read whole) instead of the file
+  // at the path, which then only names it in messages. Nothing is loaded until Open or Read.
+  void SetContents(std::shared_ptr<const std::string> contents) {
+    contents_ = std::move(contents);
+    holder_ = XmlDocumentHolder();
+  }
   // Version of the last document whose root was found (see VersionNumber); 0 until then.
   int32_t GetVersionNumber() const { return versionNumber_; }
   // Version enforcement: when on, documents whose major or minor version differs from the own
@@ -116,6 +124,7 @@ class ICommonIO {
  protected:
   std::string path_;
   XmlDocumentHolder holder_;
+  std::shared_ptr<const std::string> contents_;  // what SetContents gave, or null: the file is read
   int32_t versionNumber_ = 0;
   bool enforceVersion_ = false;
   std::string lastError_;

@@ -56,13 +56,14 @@ bool DeviceSeriesIO::Read(deviceseries::DeviceSeriesModel& model) {
     return false;
   }
   try {
-    deviceseries::ReadDeviceSeries(FindRoot(), model, FileBytes(path_));
+    deviceseries::ReadDeviceSeries(FindRoot(), model, contents_ ? contents_->size() : FileBytes(path_));
     return true;
   } catch (const VersionMismatchException& mismatch) {
     return ReadMismatched(mismatch, model);
   } catch (const MissingNodeError& missing) {
     // Where the element that lacks the child starts, as a place in the file.
-    lastError_ = DescribeOffset(path_, missing.offset()) + ": " + missing.what();
+    lastError_ = (contents_ ? DescribeOffsetInBuffer(path_, *contents_, missing.offset()) : DescribeOffset(path_, missing.offset())) +
+                 ": " + missing.what();
   } catch (const std::bad_alloc&) {
     lastError_ = kOutOfMemoryReading;
   } catch (const std::exception& error) {
@@ -116,6 +117,7 @@ void DeviceSeriesIO::WriteDocument(OutputSink& sink, deviceseries::DeviceSeriesM
   deviceseries::OutputLimitSink limited(sink, model.nSourceBytes);
   deviceseries::ReadBackCost entries;
   XmlWriter writer(limited, layout_);
+  writer.SetIndentation(indentUnit_, lineBreak_);
   writer.Declaration();
   CreateRootElement(writer, strVersion);
   deviceseries::WriteDeviceSeries(writer, model);

@@ -36,6 +36,11 @@ class DeviceSeriesIO : public virtual ICommonIO {
 
   // How Write, Save and SaveTo lay the document out; compact (as the installer writes) by default.
   void SetLayout(XmlWriter::Layout layout) { layout_ = layout; }
+  // The indentation unit and line break of the indented layout (see XmlWriter::SetIndentation).
+  void SetIndentation(std::string unit, std::string lineBreak) {
+    indentUnit_ = std::move(unit);
+    lineBreak_ = std::move(lineBreak);
+  }
 
  protected:
   // Writes the whole document into `sink`; errors propagate.
@@ -44,6 +49,8 @@ class DeviceSeriesIO : public virtual ICommonIO {
   virtual bool ReadMismatched(const VersionMismatchException& mismatch, deviceseries::DeviceSeriesModel& model);
 
   XmlWriter::Layout layout_ = XmlWriter::Layout::kCompact;
+  std::string indentUnit_ = "  ";
+  std::string lineBreak_ = "\n";
 };
 
 // The second generation reader: own version "3.3.0.0"; a document older than that under version

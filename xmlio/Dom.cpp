@@ -670,15 +670,9 @@ bool ReadRegularFile(const std::string& path, RegularFile& file, char*& contents
   return true;
 }
 
-// The document at `path` as pugixml parsed it: in UTF-8 and without a byte order mark. Used to turn
+// `contents` as pugixml parsed them: in UTF-8 and without a byte order mark. Used to turn
 // pugixml's offsets back into lines and columns.
-bool ReadAsParsed(const std::string& path, std::string& text) try {
-  char* contents = nullptr;
-  size_t size = 0;
-  std::string reason;
-  RegularFile file;
-  if (!ReadRegularFile(path, file, contents, size, reason)) return false;
-  const std::unique_ptr<char, void (*)(void*)> owned(contents, pugi::get_memory_deallocation_function());
+bool AsParsed(const char* contents, size_t size, std::string& text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(contents);
   const Sniffed sniffed = SniffEncoding(bytes, size);
   if (sniffed.encoding == Encoding::kUtf8) {
@@ -690,6 +684,17 @@ bool ReadAsParsed(const std::string& path, std::string& text) try {
     text = ToUtf8(bytes + sniffed.bomSize, size - sniffed.bomSize, sniffed.encoding);
   }
   return true;
+}
+
+// The document at `path` as pugixml parsed it (see AsParsed).
+bool ReadAsParsed(const std::string& path, std::string& text) try {
+  char* contents = nullptr;
+  size_t size = 0;
+  std::string reason;
+  RegularFile file;
+  if (!ReadRegularFile(path, file, contents, size, reason)) return false;
+  const std::unique_ptr<char, void (*)(void*)> owned(contents, pugi::get_memory_deallocation_function());
+  return AsParsed(contents, size, text);
 } catch (const std::bad_alloc&) {
   // Only a place in a message is lost.
   return false;
@@ -802,8 +807,10 @@ bool LoadDocument(const std::string& path, pugi::xml_document& document, std::st
   return false;
 }
 
-bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& document, std::string& error,
-                            LoadFailure* failure) {
+namespace {
+
+// Parses a copy of `contents`; the fault, if any, with its kind in `failure`.
+Fault ParseCopy(std::string_view contents, pugi::xml_document& document, LoadFailure* failure) {
   document.reset();
   char* copy = static_cast<char*>(pugi::get_memory_allocation_function()(contents.size() + 1));
   Fault fault;
@@ -818,10 +825,43 @@ bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& docum
     }
   }
   if (failure) *failure = fault.failed ? fault.kind : LoadFailure::kNone;
+  if (fault.failed) document.reset();
+  return fault;
+}
+
+}  // namespace
+
+bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& document, std::string& error,
+                            LoadFailure* failure) {
+  const Fault fault = ParseCopy(contents, document, failure);
   if (!fault.failed) return true;
-  document.reset();
   error = "cannot parse document: " + FaultText(fault);
   return false;
+}
+
+bool LoadNamedDocumentFromBuffer(std::string_view contents, const std::string& name, pugi::xml_document& document,
+                                 std::string& error, LoadFailure* failure) {
+  const Fault fault = ParseCopy(contents, document, failure);
+  if (!fault.failed) return true;
+  if (fault.kind == LoadFailure::kResource) {
+    error = name + ": " + kOutOfMemoryReading;
+  } else {
+    error = fault.line != 0 ? name + ":" + FaultText(fault) : "cannot load " + name + ": " + fault.message;
+  }
+  return false;
+}
+
+std::string DescribeOffsetInBuffer(const std::string& name, std::string_view contents, ptrdiff_t offset) {
+  std::string text;
+  bool parsed = false;
+  try {
+    parsed = AsParsed(contents.data(), contents.size(), text);
+  } catch (const std::bad_alloc&) {
+    // Only a place in a message is lost.
+  }
+  if (offset < 0 || !parsed || static_cast<size_t>(offset) > text.size()) return name;
+  const TextPosition at = PositionAt(text, static_cast<size_t>(offset));
+  return name + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
 }
 
 std::string DescribeOffset(const std::string& path, ptrdiff_t offset) {

@@ -70,6 +70,16 @@ bool LoadDocument(const std::string& path, pugi::xml_document& document, std::st
 bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& document, std::string& error,
                             LoadFailure* failure = nullptr);
 
+// Loads a document from memory with the same rules as LoadDocument, for bytes read from a source
+// that is not a regular file (standard input, a pipe): faults are reported as LoadDocument reports
+// them, with `name` in the place of the path.
+bool LoadNamedDocumentFromBuffer(std::string_view contents, const std::string& name, pugi::xml_document& document,
+                                 std::string& error, LoadFailure* failure = nullptr);
+
+// "NAME:LINE:COLUMN" of the node at `offset` in the document LoadNamedDocumentFromBuffer loaded from
+// `contents`; just NAME when the offset is unknown.
+std::string DescribeOffsetInBuffer(const std::string& name, std::string_view contents, ptrdiff_t offset);
+
 // "PATH:LINE:COLUMN" of the node at `offset` (a node's offset_debug()) in the document LoadDocument
 // read from `path`; just "PATH" when the offset is unknown or the file no longer reaches it.
 std::string DescribeOffset(const std::string& path, ptrdiff_t offset);

@@ -50,7 +50,7 @@ void XmlWriter::EndElement() {
     buffer_.push_back('>');
   }
   // An indented document ends its last line.
-  if (indent_ && open_.empty()) buffer_.push_back('\n');
+  if (indent_ && open_.empty()) buffer_ += lineBreak_;
   FlushIfFull();
 }
 

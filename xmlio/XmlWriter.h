@@ -1,6 +1,6 @@
 // A streaming XML serialiser. It writes exactly the bytes a compact save of the equivalent DOM
 // gives (no indentation, empty elements as <name/>), without building the DOM first. On request it
-// indents instead: each element on a line of its own, two spaces per level, which a reader that
+// indents instead: each element on a line of its own, two spaces (or another unit) per level, which a reader that
 // drops whitespace-only text between elements reads exactly like the compact form.
 #pragma once
 
@@ -33,6 +33,13 @@ class XmlWriter {
   };
 
   explicit XmlWriter(OutputSink& sink, Layout layout = Layout::kCompact);
+
+  // What an indented layout writes for one level and at the end of a line: two spaces and a line
+  // feed unless set (a tab or CR LF keep the form of a file written by hand or by other tools).
+  void SetIndentation(std::string_view unit, std::string_view lineBreak) {
+    unit_ = unit;
+    lineBreak_ = lineBreak;
+  }
   XmlWriter(const XmlWriter&) = delete;
   XmlWriter& operator=(const XmlWriter&) = delete;
 
@@ -74,8 +81,8 @@ class XmlWriter {
   // The line break and indentation before a tag at the current depth, when indenting.
   void BreakLine() {
     if (!indent_) return;
-    if (wroteAny_) buffer_.push_back('\n');
-    buffer_.append(2 * open_.size(), ' ');
+    if (wroteAny_) buffer_ += lineBreak_;
+    for (size_t level = 0; level < open_.size(); ++level) buffer_ += unit_;
   }
   void FlushIfFull() {
     if (buffer_.size() >= kFlushSize) Flush();
@@ -89,6 +96,8 @@ class XmlWriter {
   bool startTagOpen_ = false;
   bool indent_ = false;
   bool wroteAny_ = false;
+  std::string unit_ = "  ";
+  std::string lineBreak_ = "\n";
 };
 
 }  // namespace xmlio

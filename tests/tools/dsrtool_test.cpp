@@ -26,6 +26,7 @@ using testsupport::ReadFile;
 using testsupport::TempFolder;
 
 using dsrtooltest::Dsrtool;
+using dsrtooltest::DsrtoolScript;
 using dsrtooltest::Outcome;
 using dsrtooltest::Quote;
 
@@ -280,6 +281,9 @@ TEST(Dsrtool, MediaListsEveryMedium) {
       {testsupport::MinimalDocument(testsupport::MediumElement("Gl\xC3\xA4nzend &amp; matt", true)),
        "0 visible Gl\xC3\xA4nzend & matt\n"},
       {testsupport::MinimalDocument(testsupport::MediumElement("Two&#10;lines", false)), "0 hidden Two\\x0Alines\n"},
+      // The characters \x0A themselves are not the line feed above, and a backslash is doubled.
+      {testsupport::MinimalDocument(testsupport::MediumElement("Two\\x0Alines", false)), "0 hidden Two\\\\x0Alines\n"},
+      {testsupport::MinimalDocument(testsupport::MediumElement("C:\\Media\\\\", true)), "0 visible C:\\\\Media\\\\\\\\\n"},
   };
   for (const Case& c : cases) {
     const Outcome run = Dsrtool(folder, {"media", folder.Write("media.dsr", c.document)});
@@ -338,6 +342,149 @@ TEST(Dsrtool, MergePreviewsTheUpdate) {
     EXPECT_TRUE(IsOneLine(failed.err)) << failed.err;
     EXPECT_FALSE(FileExists(failedOut));
   }
+}
+
+// `-` reads standard input wherever a command reads a document, and a pipe or a process
+// substitution named as a file is read as well: each gives what the file itself gives.
+TEST(Dsrtool, ReadsStandardInputPipesAndProcessSubstitutions) {
+  TempFolder folder;
+  const std::string installed = folder.Write(
+      "installed.dsr",
+      testsupport::MinimalDocument(testsupport::MediumElement("Glossy Vinyl", false) + testsupport::MediumElement("Mine", true),
+                                   "3.2.0.0"));
+  const std::string package = folder.Write("package.dsr", testsupport::MinimalDocument(
+      testsupport::MediumElement("Glossy Vinyl", true) + testsupport::MediumElement("Matte Canvas", true), "3.3.1.0"));
+  struct Row {
+    std::vector<std::string> arguments;  // "@" stands for the document fed in, `feed`
+    std::string feed;
+  };
+  const std::vector<Row> rows = {
+      {{"check", "@"}, package},
+      {{"media", "@", package}, installed},
+      {{"diff", "@", package}, installed},
+      {{"diff", installed, "@"}, package},
+      {{"diff", "@", package, "--json"}, package},
+      {{"merge", "@", package, "--report"}, installed},
+      {{"merge", installed, "@", "--report", "--json"}, package},
+      {{"merge", installed, "@", "-"}, package},
+      {{"roundtrip", "@", "-"}, installed},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> direct = row.arguments;
+    std::string piped = "cat " + Quote(row.feed) + " | \"$DSRTOOL\"";
+    std::string substituted = "\"$DSRTOOL\"";
+    std::string redirected = "\"$DSRTOOL\"";
+    for (std::string& argument : direct) {
+      const bool fed = argument == "@";
+      if (fed) argument = row.feed;
+      piped += " " + (fed ? std::string("-") : Quote(argument));
+      substituted += " " + (fed ? "<(cat " + Quote(row.feed) + ")" : Quote(argument));
+      redirected += " " + (fed ? std::string("-") : Quote(argument));
+    }
+    redirected += " <" + Quote(row.feed);
+    const Outcome expected = Dsrtool(folder, direct);
+    ASSERT_EQ(expected.err, "") << direct[0];
+    for (const std::string& script : {piped, substituted, redirected}) {
+      const Outcome run = DsrtoolScript(folder, script);
+      EXPECT_EQ(run.exitCode, expected.exitCode) << script << ": " << run.err;
+      // media names the file; the rest print the same either way.
+      if (direct[0] == "media") {
+        EXPECT_NE(run.out.find(": 1 visible Mine\n"), std::string::npos) << script << ": " << run.out;
+        EXPECT_EQ(run.out.find("standard input: ") != std::string::npos, script != substituted) << run.out;
+      } else {
+        EXPECT_EQ(run.out, expected.out) << script;
+      }
+      EXPECT_EQ(run.err, "") << script;
+    }
+  }
+  // Written from standard input to a file, the document is what the file itself gives.
+  const std::string fromFile = folder.Path("from-file.dsr"), fromInput = folder.Path("from-input.dsr");
+  ASSERT_EQ(Dsrtool(folder, {"roundtrip", package, fromFile}).exitCode, 0);
+  ASSERT_EQ(DsrtoolScript(folder, "\"$DSRTOOL\" roundtrip - " + Quote(fromInput) + " <" + Quote(package)).exitCode, 0);
+  EXPECT_EQ(ReadFile(fromInput), ReadFile(fromFile));
+}
+
+// A document on standard input that does not read fails as the same file fails, named "standard
+// input" with the line and column where they are known; nothing is written.
+TEST(Dsrtool, StandardInputFailsAsAFileFailsNamedStandardInput) {
+  TempFolder folder;
+  const std::string good = folder.Write("good.dsr", testsupport::TwoMediaDocument());
+  const std::string fresh = folder.Path("fresh.dsr");
+  const std::vector<testsupport::MalformedDocument> rows = testsupport::MalformedDocuments();
+  for (const testsupport::MalformedDocument& row : rows) {
+    const std::string bad = folder.Write("bad.dsr", row.contents);
+    const Outcome fromFile = Dsrtool(folder, {"check", bad});
+    ASSERT_EQ(fromFile.err.rfind("dsrtool: " + bad, 0), 0u) << fromFile.err;
+    const std::string expected = "dsrtool: standard input" + fromFile.err.substr(9 + bad.size());
+    std::vector<std::string> commands = {"check -"};
+    // Every command reads through the same path; two more on the first row show it.
+    if (&row == &rows.front()) {
+      commands.push_back("merge - " + Quote(good) + " " + Quote(fresh));
+      commands.push_back("roundtrip - " + Quote(fresh));
+    }
+    for (const std::string& command : commands) {
+      const Outcome run = DsrtoolScript(folder, "cat " + Quote(bad) + " | \"$DSRTOOL\" " + command);
+      EXPECT_EQ(run.exitCode, 1) << row.what << " / " << command;
+      EXPECT_EQ(run.err, expected) << row.what << " / " << command;
+      EXPECT_FALSE(FileExists(fresh)) << row.what << " / " << command;
+    }
+  }
+  const Outcome empty = Dsrtool(folder, {"check", "-"});  // standard input is /dev/null
+  EXPECT_EQ(empty.exitCode, 1);
+  EXPECT_TRUE(IsOneLine(empty.err)) << empty.err;
+  EXPECT_EQ(empty.err.rfind("dsrtool: standard input", 0), 0u) << empty.err;
+  const Outcome missing = Dsrtool(folder, {"diff", folder.Path("missing.dsr"), "-"});
+  EXPECT_EQ(missing.exitCode, 2);
+
+  // Standard input can be read once, and is not a file to rewrite.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"diff", "-", "-"}, {"check", good, "-", "-"}, {"media", "-", "-"}, {"merge", "-", "-", fresh},
+        {"merge", "-", good, "--in-place"}, {"roundtrip", "-", "--in-place"}}) {
+    const Outcome run = DsrtoolScript(folder, "\"$DSRTOOL\" " + [&] {
+      std::string line;
+      for (const std::string& argument : arguments) line += Quote(argument) + " ";
+      return line;
+    }() + "<" + Quote(good));
+    EXPECT_EQ(run.exitCode, 2) << arguments[0] << ": " << run.err;
+    EXPECT_NE(run.err.find("standard input"), std::string::npos) << run.err;
+    EXPECT_FALSE(FileExists(fresh));
+  }
+  EXPECT_EQ(ReadFile(good), testsupport::TwoMediaDocument());
+}
+
+// diff and merge --report write a backslash as \\ and a control character as \xHH, so that two
+// names that differ never print the same; --json keeps the text as it is.
+TEST(Dsrtool, TextOutputTellsABackslashFromAnEscape) {
+  TempFolder folder;
+  const std::string escaped = folder.Write("escaped.dsr", testsupport::MinimalDocument(testsupport::MediumElement("A\\x0AB", true)));
+  const std::string feed = folder.Write("feed.dsr", testsupport::MinimalDocument(testsupport::MediumElement("A&#10;B", true)));
+
+  const Outcome diff = Dsrtool(folder, {"diff", escaped, feed});
+  EXPECT_EQ(diff.exitCode, 1) << diff.err;
+  EXPECT_EQ(diff.out,
+            "removed aMediaInfoList/MediaInfo[English=\"A\\\\x0AB\"]\n"
+            "added aMediaInfoList/MediaInfo[English=\"A\\x0AB\"]\n");
+  const Outcome json = Dsrtool(folder, {"diff", escaped, feed, "--json"});
+  EXPECT_NE(json.out.find("English=\\\"A\\\\x0AB\\\"]"), std::string::npos) << json.out;
+
+  // A printer command holds its escapes as text: they print with the backslash doubled.
+  std::string command = testsupport::CommandSetElement({"\\x1B@"});
+  const std::string commandBefore = folder.Write(
+      "command-before.dsr", testsupport::DsrDocument(testsupport::RequiredChildren({}, testsupport::kEightEmptyLists, command)));
+  command = testsupport::CommandSetElement({"\\x1BE"});
+  const std::string commandAfter = folder.Write(
+      "command-after.dsr", testsupport::DsrDocument(testsupport::RequiredChildren({}, testsupport::kEightEmptyLists, command)));
+  EXPECT_EQ(Dsrtool(folder, {"diff", commandBefore, commandAfter}).out,
+            "changed commandSet/strInitialize: \\\\x1B@ -> \\\\x1BE\n");
+
+  // The user's own media are carried over and named in the report.
+  const std::string package = folder.Write("package.dsr", testsupport::MinimalDocument(testsupport::MediumElement("Glossy", true)));
+  const std::string installed = folder.Write(
+      "installed.dsr", testsupport::MinimalDocument(testsupport::MediumElement("A\\x0AB", true) + testsupport::MediumElement("A&#10;B", false)));
+  const Outcome report = Dsrtool(folder, {"merge", installed, package, "--report"});
+  EXPECT_EQ(report.exitCode, 0) << report.err;
+  EXPECT_NE(report.out.find("  \"A\\\\x0AB\": installed medium 0 appended as medium 1, visible\n"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("  \"A\\x0AB\": installed medium 1 appended as medium 2, hidden\n"), std::string::npos) << report.out;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Standard output as a channel of bytes.
+// Standard output and standard input as channels of bytes.
 #pragma once
 
 namespace dsrtool {
@@ -9,5 +9,7 @@ void SetBinaryStandardOutput();
 
 // Whether standard output is a terminal (not a file or a pipe): where a person reads it.
 bool StandardOutputIsTerminal();
+// Makes standard input pass bytes through as they are (no carriage return dropped on Windows).
+void SetBinaryStandardInput();
 
 }  // namespace dsrtool

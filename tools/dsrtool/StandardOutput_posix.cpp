@@ -7,5 +7,6 @@ namespace dsrtool {
 void SetBinaryStandardOutput() {}
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+void SetBinaryStandardInput() {}
 
 }  // namespace dsrtool

@@ -13,5 +13,6 @@ void SetBinaryStandardOutput() {
 }
 
 bool StandardOutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
+void SetBinaryStandardInput() { _setmode(_fileno(stdin), _O_BINARY); }
 
 }  // namespace dsrtool

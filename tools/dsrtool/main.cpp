@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <iostream>
 #include <iterator>
 #include <new>
@@ -27,6 +28,7 @@
 #include "tools/dsrtool/StandardOutput.h"
 #include "tools/dsrtool/Utf8Arguments.h"
 #include "xmlio/DeviceSeriesIO.h"
+#include "xmlio/Dom.h"
 #include "xmlio/ElementValues.h"
 
 namespace {
@@ -39,8 +41,13 @@ constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
 
-// What `-` means where a command writes a document.
+// What `-` means where a command writes a document, and where it reads one.
 constexpr char kStandardOutput[] = "-";
+constexpr char kStandardInput[] = "-";
+constexpr char kStandardInputName[] = "standard input";
+
+// The name messages give the document read from `path`.
+std::string SourceName(const std::string& path) { return path == kStandardInput ? kStandardInputName : path; }
 
 // The text with its control characters written as \xHH, so that a message stays on one line
 // whatever file name or element text it quotes.
@@ -60,6 +67,19 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
+// The text as OneLine writes it, with each backslash doubled as well, so that a name that holds the
+// characters "\x0A" and a name that holds a line feed print differently: the form of the text
+// output of media, diff and merge --report.
+std::string Unambiguous(const std::string& text) {
+  std::string doubled;
+  doubled.reserve(text.size());
+  for (const char c : text) {
+    doubled += c;
+    if (c == '\\') doubled += c;
+  }
+  return OneLine(doubled);
+}
+
 // Reports a failure as one line on stderr and gives the exit code 1. A reason that starts with the
 // path already says where ("PATH:LINE:COLUMN: message") and is printed as it is.
 int Fail(const std::string& path, const std::string& reason) {
@@ -68,16 +88,77 @@ int Fail(const std::string& path, const std::string& reason) {
   return kFailure;
 }
 
+// True when `path` names something that is read as a stream rather than as a file: a pipe, a
+// process substitution (/dev/fd/N), a device. Missing paths and folders are left to the reader,
+// which names what is wrong with them.
+bool IsStream(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(std::filesystem::u8path(path), error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+         !std::filesystem::is_directory(status);
+}
+
+// Reads `stream` to its end into `contents`. A stream cannot be read twice, so it is held whole in
+// memory, as a file's bytes are once loaded; running out of memory throws std::bad_alloc.
+bool ReadToEnd(std::istream& stream, std::string& contents) {
+  std::vector<char> piece(1 << 20);
+  while (stream.read(piece.data(), static_cast<std::streamsize>(piece.size())) || stream.gcount() > 0) {
+    contents.append(piece.data(), static_cast<size_t>(stream.gcount()));
+  }
+  return !stream.bad();
+}
+
+// The bytes of standard input or of the stream at `path`, read whole; on failure prints the reason
+// and returns null.
+std::shared_ptr<const std::string> ReadStream(const std::string& path) {
+  auto contents = std::make_shared<std::string>();
+  const std::string name = SourceName(path);
+  try {
+    bool read = false;
+    if (path == kStandardInput) {
+      dsrtool::SetBinaryStandardInput();
+      read = ReadToEnd(std::cin, *contents);
+    } else {
+      std::ifstream stream(std::filesystem::u8path(path), std::ios::binary);
+      if (!stream) {
+        Fail(name, "cannot be opened");
+        return nullptr;
+      }
+      read = ReadToEnd(stream, *contents);
+    }
+    if (!read) {
+      Fail(name, "cannot be read");
+      return nullptr;
+    }
+  } catch (const std::bad_alloc&) {
+    Fail(name, xmlio::kOutOfMemoryReading);
+    return nullptr;
+  }
+  return contents;
+}
+
 // Reads `path` as the installer does; on failure prints the reason and returns false. `version`,
-// when given, receives the document's version number.
+// when given, receives the document's version number. `-` is standard input; a pipe or another
+// stream is read whole first (see IsStream).
 bool ReadModel(const std::string& path, DeviceSeriesModel& model, int32_t* version = nullptr) {
-  DeviceSeriesIO2 io(path);
+  DeviceSeriesIO2 io(SourceName(path));
+  if (path == kStandardInput || IsStream(path)) {
+    std::shared_ptr<const std::string> contents = ReadStream(path);
+    if (!contents) return false;
+    io.SetContents(std::move(contents));
+  }
   if (io.Read(model)) {
     if (version) *version = io.GetVersionNumber();
     return true;
   }
-  Fail(path, io.LastError().empty() ? "cannot be read" : io.LastError());
+  Fail(SourceName(path), io.LastError().empty() ? "cannot be read" : io.LastError());
   return false;
+}
+
+// A usage error's message when standard input is named more than once among `paths` (it can be
+// read only once), else empty.
+std::string StandardInputOnce(const std::vector<std::string>& paths) {
+  return std::count(paths.begin(), paths.end(), kStandardInput) > 1 ? "standard input (-) can be read only once" : "";
 }
 
 // Handles each file in turn; the exit status is the worst of them.
@@ -129,9 +210,92 @@ int Roundtrip(const std::string& input, const std::string& output, XmlWriter::La
 }
 
 // --------------------------------------------------------------------------------------------
+// format
+
+// The layout of a document is judged from this many bytes at its start.
+constexpr size_t kLayoutShownWithin = 1 << 16;
+
+// How a document's text is laid out: compact, or a line per element with an indentation unit and a
+// line break.
+struct TextLayout {
+  bool indented = false;
+  std::string unit = "  ";
+  std::string lineBreak = "\n";
+};
+
+// The layout `text` is written in, judged from its first lines (kLayoutShownWithin bytes): a tag followed by a line break
+// means one element a line (CR LF when the break is one), and the leading blanks of the first
+// indented line are one level. A document without such a break is compact. A document in UTF-16 is
+// taken for compact: it is written again in UTF-8 in any case.
+TextLayout FoundLayout(std::string_view text) {
+  TextLayout layout;
+  // The first tag that ends a line; npos is the largest size_t.
+  const size_t lineEnd = std::min(text.find(">\n"), text.find(">\r\n"));
+  if (lineEnd == std::string_view::npos) return layout;
+  layout.indented = true;
+  layout.lineBreak = text[lineEnd + 1] == '\r' ? "\r\n" : "\n";
+  layout.unit.clear();
+  // The first line that starts with blanks before a tag gives the unit; none means no indentation.
+  for (size_t at = text.find('\n', lineEnd); at != std::string_view::npos && at < kLayoutShownWithin; at = text.find('\n', at + 1)) {
+    const size_t start = at + 1;
+    const size_t end = text.find_first_not_of(" \t", start);
+    if (end == std::string_view::npos) break;
+    if (end > start && text[end] == '<') {
+      layout.unit = std::string(text.substr(start, end - start));
+      break;
+    }
+  }
+  return layout;
+}
+
+// Writes `path` again in its own layout (or the one asked for), keeping the document's own version:
+// to standard output, or onto the file itself with `inPlace`.
+int Format(const std::string& path, const std::string& indent, bool crlf, bool inPlace) {
+  const std::string name = SourceName(path);
+  DeviceSeriesModel model;
+  int32_t version = 0;
+  TextLayout layout;
+  {
+    DeviceSeriesIO2 io(name);
+    if (path == kStandardInput || IsStream(path)) {
+      std::shared_ptr<const std::string> contents = ReadStream(path);
+      if (!contents) return kFailure;
+      layout = FoundLayout(*contents);
+      io.SetContents(std::move(contents));
+    }
+    if (!io.Read(model)) return Fail(name, io.LastError().empty() ? "cannot be read" : io.LastError());
+    version = io.GetVersionNumber();
+    if (path != kStandardInput && !IsStream(path)) {
+      // The file has been read as a document; its first lines show its layout.
+      std::string head(kLayoutShownWithin, '\0');
+      std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
+      file.read(&head[0], static_cast<std::streamsize>(head.size()));
+      head.resize(static_cast<size_t>(file.gcount()));
+      layout = FoundLayout(head);
+    }
+  }
+  // Either option sets the whole layout, whatever the file's: one form for every input (git's
+  // textconv needs that), two spaces and LF unless said otherwise.
+  if (!indent.empty() || crlf) {
+    layout.indented = true;
+    layout.unit = indent == "tab" ? std::string("\t") : std::string(indent.empty() ? 2 : static_cast<size_t>(std::stoi(indent)), ' ');
+    layout.lineBreak = crlf ? "\r\n" : "\n";
+  }
+  DeviceSeriesIO2 io(path);
+  io.SetLayout(layout.indented ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact);
+  io.SetIndentation(layout.unit, layout.lineBreak);
+  const std::string stamped = io.StampedVersion(version);
+  if (inPlace) return io.Save(model, stamped) ? kSuccess : Fail(path, io.LastError());
+  xmlio::StringSink document;
+  if (!io.SaveTo(document, model, stamped)) return Fail("standard output", io.LastError());
+  dsrtool::SetBinaryStandardOutput();
+  return WriteStandardOutput(document.text) ? kSuccess : Fail("standard output", "cannot write");
+}
+
+// --------------------------------------------------------------------------------------------
 // merge
 
-std::string Quoted(const std::string& text) { return "\"" + OneLine(text) + "\""; }
+std::string Quoted(const std::string& text) { return "\"" + Unambiguous(text) + "\""; }
 const char* Shown(bool visible) { return visible ? "visible" : "hidden"; }
 
 // The merge report in words: one line per fact, each medium named by its English name and its
@@ -251,8 +415,8 @@ int Media(const std::string& path, bool json, bool prefix, std::vector<std::stri
   for (int32_t i = 0; i < model.aMediaInfoList.GetSize(); ++i) {
     const deviceseries::MediaInfo& media = model.aMediaInfoList[i];
     if (!json) {
-      out += (prefix ? OneLine(path) + ": " : std::string()) + std::to_string(i) + (media.bVisibleMedia ? " visible " : " hidden ") +
-             OneLine(media.strMediaName[0]) + "\n";
+      out += (prefix ? OneLine(SourceName(path)) + ": " : std::string()) + std::to_string(i) + (media.bVisibleMedia ? " visible " : " hidden ") +
+             Unambiguous(media.strMediaName[0]) + "\n";
       continue;
     }
     std::string names;
@@ -260,7 +424,7 @@ int Media(const std::string& path, bool json, bool prefix, std::vector<std::stri
       names += std::string(language ? ", " : "") + dsrtool::JsonString(xmlio::LanguageName(language)) + ": " +
                dsrtool::JsonString(media.strMediaName[static_cast<size_t>(language)]);
     }
-    objects.push_back("{\"file\": " + dsrtool::JsonString(path) + ", \"index\": " + std::to_string(i) +
+    objects.push_back("{\"file\": " + dsrtool::JsonString(SourceName(path)) + ", \"index\": " + std::to_string(i) +
                       ", \"visible\": " + dsrtool::JsonBool(media.bVisibleMedia) + ", \"name\": {" + names + "}}");
   }
   return WriteStandardOutput(out) ? kSuccess : Fail("standard output", "cannot write");
@@ -286,7 +450,7 @@ bool WrittenDocument(const std::string& path, std::string& written) {
   const auto bytes = std::filesystem::file_size(std::filesystem::u8path(path), error);
   if (!error) sink.text.reserve(static_cast<size_t>(bytes + bytes / 8));
   if (!io.SaveTo(sink, model, xmlio::FormatVersionNumber(version))) {
-    Fail(path, io.LastError());
+    Fail(SourceName(path), io.LastError());
     return false;
   }
   written = std::move(sink.text);
@@ -295,7 +459,7 @@ bool WrittenDocument(const std::string& path, std::string& written) {
 
 std::string ShownValue(const std::optional<std::string>& value) {
   if (!value) return "(none)";
-  return value->empty() ? "\"\"" : OneLine(*value);
+  return value->empty() ? "\"\"" : Unambiguous(*value);
 }
 
 // Collects standard output and writes it out in large pieces.
@@ -319,7 +483,7 @@ class BufferedOutput {
 
 // One difference as a line: "changed PATH: OLD -> NEW", "added PATH[: NEW]", "removed PATH[: OLD]".
 std::string DifferenceInWords(const dsrtool::Change& change) {
-  std::string line = std::string(dsrtool::KindName(change.kind)) + " " + OneLine(change.path);
+  std::string line = std::string(dsrtool::KindName(change.kind)) + " " + Unambiguous(change.path);
   switch (change.kind) {
     case dsrtool::Change::Kind::kChanged: line += ": " + ShownValue(change.oldValue) + " -> " + ShownValue(change.newValue); break;
     case dsrtool::Change::Kind::kAdded: if (change.newValue) line += ": " + ShownValue(change.newValue); break;
@@ -513,7 +677,8 @@ int Lint(const std::vector<std::string>& files, const LintOptions& options) {
 struct Arguments {
   std::vector<std::string> files;
   std::string input, output, installed, package, before, after;
-  bool json = false, indent = false, inPlace = false, report = false;
+  std::string indentUnit;  // format's --indent: N spaces or "tab"
+  bool json = false, indent = false, inPlace = false, report = false, crlf = false;
   LintOptions lint;
 
   XmlWriter::Layout Layout() const { return indent ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact; }
@@ -542,7 +707,8 @@ std::string NothingToValidate(Arguments&) { return {}; }
 
 const Subcommand kSubcommands[] = {
     {"check", "dsrtool check FILE...", "Read each FILE as the installer does; exit 1 with the reason if one does not read",
-     [](CLI::App& command, Arguments& arguments) { AddFiles(command, arguments); }, NothingToValidate,
+     [](CLI::App& command, Arguments& arguments) { AddFiles(command, arguments); },
+     [](Arguments& arguments) { return StandardInputOnce(arguments.files); },
      [](Arguments& arguments) { return ForEachFile(arguments.files, Check); }},
 
     {"diff", "dsrtool diff A B [--json]", "What A and B mean differently: version, records by their index, media by English name",
@@ -551,7 +717,8 @@ const Subcommand kSubcommands[] = {
        command.add_option("B", arguments.after, "device description document")->required();
        AddJson(command, arguments, "one JSON array of {path, change, old, new}");
      },
-     NothingToValidate, [](Arguments& arguments) { return Diff(arguments.before, arguments.after, arguments.json); }},
+     [](Arguments& arguments) { return StandardInputOnce({arguments.before, arguments.after}); },
+     [](Arguments& arguments) { return Diff(arguments.before, arguments.after, arguments.json); }},
 
     {"lint", kLintUsage,
      "Report what the reader accepts in each FILE but is almost certainly a mistake; exit 1 on an error",
@@ -583,7 +750,7 @@ const Subcommand kSubcommands[] = {
        AddFiles(command, arguments);
        AddJson(command, arguments, "one JSON array: file, index, visibility and the name in every language");
      },
-     NothingToValidate,
+     [](Arguments& arguments) { return StandardInputOnce(arguments.files); },
      [](Arguments& arguments) {
        std::vector<std::string> objects;
        const int status = ForEachFile(arguments.files, [&](const std::string& file) {
@@ -607,7 +774,9 @@ const Subcommand kSubcommands[] = {
      },
      [](Arguments& arguments) -> std::string {
        if (arguments.json && !arguments.report) return "--json goes with --report";
+       if (const std::string twice = StandardInputOnce({arguments.installed, arguments.package}); !twice.empty()) return twice;
        if (arguments.inPlace) {
+         if (arguments.installed == kStandardInput) return "--in-place needs INSTALLED to be a file, not standard input";
          if (!arguments.output.empty()) return "--in-place writes onto INSTALLED; give no OUT";
          arguments.output = arguments.installed;
          return {};
@@ -634,6 +803,7 @@ const Subcommand kSubcommands[] = {
      },
      [](Arguments& arguments) -> std::string {
        if (arguments.inPlace) {
+         if (arguments.input == kStandardInput) return "--in-place needs IN to be a file, not standard input";
          if (!arguments.output.empty()) return "--in-place rewrites IN itself; give no OUT";
          arguments.output = arguments.input;
          return {};
@@ -643,6 +813,35 @@ const Subcommand kSubcommands[] = {
        return {};
      },
      [](Arguments& arguments) { return Roundtrip(arguments.input, arguments.output, arguments.Layout()); }},
+
+    {"format", "dsrtool format FILE... [-i] [--indent=N|tab] [--crlf]",
+     "Write each FILE again, keeping its version and its layout: to standard output, or onto FILE with -i",
+     [](CLI::App& command, Arguments& arguments) {
+       AddFiles(command, arguments);
+       command.add_flag("-i,--in-place", arguments.inPlace, "rewrite each FILE itself, replacing it once the new one is complete");
+       command.add_option("--indent", arguments.indentUnit, "one element a line, indented by N spaces or a tab a level");
+       command.add_flag("--crlf", arguments.crlf, "one element a line, ending in CR LF");
+     },
+     [](Arguments& arguments) -> std::string {
+       if (const std::string twice = StandardInputOnce(arguments.files); !twice.empty()) return twice;
+       if (arguments.inPlace) {
+         for (const std::string& file : arguments.files) {
+           if (file == kStandardInput || IsStream(file)) return "-i needs files; " + SourceName(file) + " is not one";
+         }
+       }
+       if (!arguments.indentUnit.empty() && arguments.indentUnit != "tab") {
+         const std::string& n = arguments.indentUnit;
+         if (n.size() > 2 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) > 16) {
+           return "--indent takes a number of spaces from 0 to 16, or tab";
+         }
+       }
+       return {};
+     },
+     [](Arguments& arguments) {
+       return ForEachFile(arguments.files, [&](const std::string& file) {
+         return Format(file, arguments.indentUnit, arguments.crlf, arguments.inPlace);
+       });
+     }},
 };
 
 // The number of single-character edits that turn `a` into `b`.
