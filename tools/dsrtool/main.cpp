@@ -703,8 +703,6 @@ struct Subcommand {
   int (*run)(Arguments& arguments);
 };
 
-std::string NothingToValidate(Arguments&) { return {}; }
-
 const Subcommand kSubcommands[] = {
     {"check", "dsrtool check FILE...", "Read each FILE as the installer does; exit 1 with the reason if one does not read",
      [](CLI::App& command, Arguments& arguments) { AddFiles(command, arguments); },
