@@ -50,13 +50,14 @@ bool DeviceSeriesIO::Read(deviceseries::DeviceSeriesModel& model) {
   // One budget bounds the whole read: the parse of the file and the model built from it. A read
   // handed on from another (ReadMismatched) stays within the budget of the first.
   std::optional<deviceseries::ReadBudget> budget;
-  if (!MemoryBudget::Active()) budget.emplace(FileBytes(path_));
+  const uint64_t inputBytes = contents_ ? contents_->size() : FileBytes(path_);
+  if (!MemoryBudget::Active()) budget.emplace(inputBytes);
   if (!holder_.Document() && !Open()) {
     if (MemoryBudget::Active()->Exceeded()) lastError_ = MemoryBudget::Active()->ExceededMessage("the parsed document");
     return false;
   }
   try {
-    deviceseries::ReadDeviceSeries(FindRoot(), model, contents_ ? contents_->size() : FileBytes(path_));
+    deviceseries::ReadDeviceSeries(FindRoot(), model, inputBytes);
     return true;
   } catch (const VersionMismatchException& mismatch) {
     return ReadMismatched(mismatch, model);
