@@ -319,15 +319,22 @@ TEST(Dsrtool, ReadsEveryEncodingOfAWindowsParserAndWritesUtf8) {
   }
 }
 
+// A user's description: the package's Glossy Vinyl hidden, and a medium of their own.
+std::string InstalledWithAMediumOfTheirOwn() {
+  return testsupport::MinimalDocument(testsupport::MediumElement("Glossy Vinyl", false) + testsupport::MediumElement("Mine", true),
+                                      "3.2.0.0");
+}
+
+// The package's description: Glossy Vinyl and Matte Canvas.
+std::string PackageWithTwoMedia() {
+  return testsupport::MinimalDocument(testsupport::MediumElement("Glossy Vinyl", true) + testsupport::MediumElement("Matte Canvas", true),
+                                      "3.3.1.0");
+}
+
 TEST(Dsrtool, MergePreviewsTheUpdate) {
   TempFolder folder;
-  // The user hid the package's Glossy Vinyl and added a medium of their own.
-  const std::string installed = folder.Write(
-      "installed.dsr",
-      testsupport::MinimalDocument(testsupport::MediumElement("Glossy Vinyl", false) + testsupport::MediumElement("Mine", true),
-                                   "3.2.0.0"));
-  const std::string package = folder.Write("package.dsr", testsupport::MinimalDocument(
-      testsupport::MediumElement("Glossy Vinyl", true) + testsupport::MediumElement("Matte Canvas", true), "3.3.1.0"));
+  const std::string installed = folder.Write("installed.dsr", InstalledWithAMediumOfTheirOwn());
+  const std::string package = folder.Write("package.dsr", PackageWithTwoMedia());
   const std::string out = folder.Path("merged.dsr");
 
   const Outcome run = Dsrtool(folder, {"merge", installed, package, out});
@@ -348,12 +355,8 @@ TEST(Dsrtool, MergePreviewsTheUpdate) {
 // substitution named as a file is read as well: each gives what the file itself gives.
 TEST(Dsrtool, ReadsStandardInputPipesAndProcessSubstitutions) {
   TempFolder folder;
-  const std::string installed = folder.Write(
-      "installed.dsr",
-      testsupport::MinimalDocument(testsupport::MediumElement("Glossy Vinyl", false) + testsupport::MediumElement("Mine", true),
-                                   "3.2.0.0"));
-  const std::string package = folder.Write("package.dsr", testsupport::MinimalDocument(
-      testsupport::MediumElement("Glossy Vinyl", true) + testsupport::MediumElement("Matte Canvas", true), "3.3.1.0"));
+  const std::string installed = folder.Write("installed.dsr", InstalledWithAMediumOfTheirOwn());
+  const std::string package = folder.Write("package.dsr", PackageWithTwoMedia());
   struct Row {
     std::vector<std::string> arguments;  // "@" stands for the document fed in, `feed`
     std::string feed;
