@@ -160,7 +160,7 @@ $lists$commands<aMediaInfoList/><aInkVolumeInfoList><InkVolumeInfo><nInkVolumeIn
 run lint 'C:\dsr\lint.dsr'
 [ "$code" -eq 1 ] || fail "lint of a word for a number exited $code: $err"
 case "$(printf '%s' "$out" | tr -d '\r')" in
-  'C:\dsr\lint.dsr:2:'*': error: nInkVolumeIndex in InkVolumeInfo: "three" is not a whole number (read as 0)') ;;
+  'C:\dsr\lint.dsr:2:'*': error: nInkVolumeIndex in InkVolumeInfo'*': "three" is not a whole number (read as 0) [not-a-number]') ;;
   *) fail "lint of a word for a number printed: $out" ;;
 esac
 run lint --json 'C:\dsr\lint.dsr'
