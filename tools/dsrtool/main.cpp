@@ -22,6 +22,7 @@
 
 #include "deviceseries/DeviceSeriesModel.h"
 #include "deviceseries/MediaMerge.h"
+#include "tools/dsrtool/Datasheet.h"
 #include "tools/dsrtool/DocumentDiff.h"
 #include "tools/dsrtool/Json.h"
 #include "tools/dsrtool/Lint.h"
@@ -669,6 +670,21 @@ int Lint(const std::vector<std::string>& files, const LintOptions& options) {
 }
 
 // --------------------------------------------------------------------------------------------
+// show
+
+// The datasheet of `path` as an HTML page: to standard output, or into `output`, replaced only once
+// the page is complete.
+int Show(const std::string& path, const std::string& output, const std::string& profiles) {
+  std::string page, error;
+  if (!dsrtool::ShowDocument(path, profiles, page, error)) return Fail(path, error);
+  if (output.empty() || output == kStandardOutput) {
+    dsrtool::SetBinaryStandardOutput();
+    return WriteStandardOutput(page) ? kSuccess : Fail("standard output", "cannot write");
+  }
+  return dsrtool::WritePage(page, output, error) ? kSuccess : Fail(output, error);
+}
+
+// --------------------------------------------------------------------------------------------
 // The command line: one table of subcommands. Each defines its arguments and options on its CLI11
 // subcommand, checks what CLI11 cannot (a usage error is a message), and runs. A new subcommand
 // (lint, for one) is one more row and its functions.
@@ -790,6 +806,26 @@ const Subcommand kSubcommands[] = {
        const ReportForm form = !arguments.report ? ReportForm::kNone : arguments.json ? ReportForm::kJson : ReportForm::kWords;
        return Merge(arguments.installed, arguments.package, arguments.output, arguments.Layout(), form);
      }},
+
+    {"show", "dsrtool show FILE [-o OUT.html] [--profiles DIR]",
+     "Write FILE's datasheet, one self-contained HTML page: summary, media, permission matrices, calibration plots, findings",
+     [](CLI::App& command, Arguments& arguments) {
+       command.add_option("FILE", arguments.input, "device description document")->required();
+       command.add_option("-o,--output", arguments.output, "the page to write (default: standard output)");
+       command.add_option("--profiles", arguments.lint.profiles, "the RIP's Profiles folder: show each printer profile's gamut and total ink");
+     },
+     [](Arguments& arguments) -> std::string {
+       if (arguments.input == kStandardInput || IsStream(arguments.input)) return "FILE must be a file: its findings are placed by line";
+       std::error_code error;
+       if (!arguments.lint.profiles.empty() && !std::filesystem::is_directory(std::filesystem::u8path(arguments.lint.profiles), error)) {
+         return "--profiles " + arguments.lint.profiles + " is no folder";
+       }
+       if (!arguments.output.empty() && arguments.output != kStandardOutput && SameFile(arguments.input, arguments.output)) {
+         return "OUT.html is FILE itself";
+       }
+       return {};
+     },
+     [](Arguments& arguments) { return Show(arguments.input, arguments.output, arguments.lint.profiles); }},
 
     {"roundtrip", "dsrtool roundtrip IN [OUT|-] [--indent] [--in-place]",
      "Read IN and save it to OUT (OUT keeps the version of a document already there)",
