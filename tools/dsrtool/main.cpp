@@ -22,6 +22,7 @@
 
 #include "deviceseries/DeviceSeriesModel.h"
 #include "deviceseries/MediaMerge.h"
+#include "tools/dsrtool/ChangePages.h"
 #include "tools/dsrtool/Datasheet.h"
 #include "tools/dsrtool/DocumentDiff.h"
 #include "tools/dsrtool/Json.h"
@@ -370,7 +371,7 @@ std::string ReportInJson(const DeviceSeriesModel& installed, const DeviceSeriesM
   return out;
 }
 
-enum class ReportForm { kNone, kWords, kJson };
+enum class ReportForm { kNone, kWords, kJson, kHtml };
 
 // What installing PACKAGE over INSTALLED gives: the package's document with the user's media carried
 // over and the calibration lists trimmed, stamped with the package's version as the installer's save
@@ -399,8 +400,14 @@ int Merge(const std::string& installedPath, const std::string& packagePath, cons
     return Fail(output, io.LastError());
   }
   if (reportForm == ReportForm::kNone) return kSuccess;
-  const std::string text = reportForm == ReportForm::kJson ? ReportInJson(installed, package, report, version)
-                                                           : ReportInWords(installed, package, report, version);
+  std::string text;
+  try {
+    text = reportForm == ReportForm::kHtml ? dsrtool::MergePage(SourceName(installedPath), SourceName(packagePath), installed, package, report, version)
+           : reportForm == ReportForm::kJson ? ReportInJson(installed, package, report, version)
+                                             : ReportInWords(installed, package, report, version);
+  } catch (const std::exception& error) {
+    return Fail(packagePath, std::string("cannot report: ") + error.what());
+  }
   return WriteStandardOutput(text) ? kSuccess : Fail("standard output", "cannot write");
 }
 
@@ -525,6 +532,24 @@ int Diff(const std::string& before, const std::string& after, bool json) {
     return kUsageError;
   }
   return count == 0 ? kSuccess : kFailure;
+}
+
+// diff --html: the differences as one page on standard output; exits as diff does.
+int DiffPage(const std::string& before, const std::string& after) {
+  std::string a, b;
+  if (!WrittenDocument(before, a) || !WrittenDocument(after, b)) return kUsageError;
+  std::vector<dsrtool::Change> changes;
+  try {
+    changes = dsrtool::DiffWrittenDocuments(a, b);
+  } catch (const std::exception& error) {
+    Fail(before, std::string("cannot compare: ") + error.what());
+    return kUsageError;
+  }
+  if (!WriteStandardOutput(dsrtool::DiffPage(SourceName(before), SourceName(after), changes))) {
+    Fail("standard output", "cannot write");
+    return kUsageError;
+  }
+  return changes.empty() ? kSuccess : kFailure;
 }
 
 // --------------------------------------------------------------------------------------------
@@ -694,7 +719,7 @@ struct Arguments {
   std::vector<std::string> files;
   std::string input, output, installed, package, before, after;
   std::string indentUnit;  // format's --indent: N spaces or "tab"
-  bool json = false, indent = false, inPlace = false, report = false, crlf = false;
+  bool json = false, indent = false, inPlace = false, report = false, crlf = false, html = false;
   LintOptions lint;
 
   XmlWriter::Layout Layout() const { return indent ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact; }
@@ -725,14 +750,20 @@ const Subcommand kSubcommands[] = {
      [](Arguments& arguments) { return StandardInputOnce(arguments.files); },
      [](Arguments& arguments) { return ForEachFile(arguments.files, Check); }},
 
-    {"diff", "dsrtool diff A B [--json]", "What A and B mean differently: version, records by their index, media by English name",
+    {"diff", "dsrtool diff A B [--json|--html]", "What A and B mean differently: version, records by their index, media by English name",
      [](CLI::App& command, Arguments& arguments) {
        command.add_option("A", arguments.before, "device description document")->required();
        command.add_option("B", arguments.after, "device description document")->required();
        AddJson(command, arguments, "one JSON array of {path, change, old, new}");
+       command.add_flag("--html", arguments.html, "one HTML page: the changes by record, old -> new, additions and removals highlighted");
      },
-     [](Arguments& arguments) { return StandardInputOnce({arguments.before, arguments.after}); },
-     [](Arguments& arguments) { return Diff(arguments.before, arguments.after, arguments.json); }},
+     [](Arguments& arguments) {
+       return arguments.json && arguments.html ? std::string("--json and --html exclude each other")
+                                               : StandardInputOnce({arguments.before, arguments.after});
+     },
+     [](Arguments& arguments) {
+       return arguments.html ? DiffPage(arguments.before, arguments.after) : Diff(arguments.before, arguments.after, arguments.json);
+     }},
 
     {"lint", kLintUsage,
      "Report what the reader accepts in each FILE but is almost certainly a mistake; exit 1 on an error",
@@ -774,7 +805,7 @@ const Subcommand kSubcommands[] = {
        return status;
      }},
 
-    {"merge", "dsrtool merge INSTALLED PACKAGE [OUT|-] [--report [--json]] [--indent] [--in-place]",
+    {"merge", "dsrtool merge INSTALLED PACKAGE [OUT|-] [--report [--json|--html]] [--indent] [--in-place]",
      "Write to OUT what the installer makes of INSTALLED when it installs PACKAGE",
      [](CLI::App& command, Arguments& arguments) {
        command.add_option("INSTALLED", arguments.installed, "device description the RIP holds")->required();
@@ -783,11 +814,13 @@ const Subcommand kSubcommands[] = {
        command.add_flag("--report", arguments.report,
                         "say what the update does: media carried over, visibility kept, calibration trimmed, version");
        AddJson(command, arguments, "the report as one JSON object");
+       command.add_flag("--html", arguments.html, "the report as one HTML page");
        AddIndent(command, arguments);
        command.add_flag("--in-place", arguments.inPlace, "write the result onto INSTALLED, as the installer does");
      },
      [](Arguments& arguments) -> std::string {
-       if (arguments.json && !arguments.report) return "--json goes with --report";
+       if ((arguments.json || arguments.html) && !arguments.report) return arguments.json ? "--json goes with --report" : "--html goes with --report";
+       if (arguments.json && arguments.html) return "--json and --html exclude each other";
        if (const std::string twice = StandardInputOnce({arguments.installed, arguments.package}); !twice.empty()) return twice;
        if (arguments.inPlace) {
          if (arguments.installed == kStandardInput) return "--in-place needs INSTALLED to be a file, not standard input";
@@ -803,7 +836,10 @@ const Subcommand kSubcommands[] = {
        return {};
      },
      [](Arguments& arguments) {
-       const ReportForm form = !arguments.report ? ReportForm::kNone : arguments.json ? ReportForm::kJson : ReportForm::kWords;
+       const ReportForm form = !arguments.report ? ReportForm::kNone
+                               : arguments.json  ? ReportForm::kJson
+                               : arguments.html  ? ReportForm::kHtml
+                                                 : ReportForm::kWords;
        return Merge(arguments.installed, arguments.package, arguments.output, arguments.Layout(), form);
      }},
 
