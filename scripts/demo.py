@@ -32,6 +32,21 @@ def show_media(path):
     sys.stdout.write("".join("  " + line + "\n" for line in result.stdout.splitlines()) or result.stderr)
 
 
+def write_datasheet(description, profiles):
+    """Writes dsrtool show's page of `description` (with the gamut of the profiles in `profiles`, when
+    that folder exists) next to the demo prefix; returns its path, or None when dsrtool failed."""
+    import subprocess
+    page = PREFIX.parent / "demo-datasheet.html"
+    command = [str(ROOT / "build" / "native" / "bin" / "dsrtool"), "show", str(description), "-o", str(page)]
+    if profiles.is_dir():
+        command += ["--profiles", str(profiles)]
+    result = subprocess.run(command, capture_output=True, text=True, check=False)
+    if result.returncode != 0:
+        sys.stdout.write("  dsrtool show failed: " + result.stderr)
+        return None
+    return page
+
+
 def main():
     started = time.time()
     print("=== creating a Wine prefix with a demo RIP installation")
@@ -57,6 +72,11 @@ def main():
     print("=== Duravix v3.dsr after the run: the package's media, the user's visibility and the user's own media")
     show_media(description)
 
+    print("=== the datasheet of the merged Duravix v3.dsr (dsrtool show), to open in a browser:")
+    datasheet = write_datasheet(description, folder / "Profiles")
+    if datasheet:
+        print("  %s" % datasheet)
+
     print("=== what was written where")
     for sub in sorted({p.parent for p in folder.rglob("*") if p.is_file()}):
         files = sorted(p for p in sub.iterdir() if p.is_file())
@@ -66,6 +86,8 @@ def main():
     wine.flush()
     print("=== done in %.0f s; the demo prefix stays at:" % (time.time() - started))
     print("  %s   (the RIP folder: %s)" % (wine.path, folder))
+    if datasheet:
+        print("the datasheet of the merged description: %s" % datasheet)
     return 0 if status == 0 else 1
 
 
