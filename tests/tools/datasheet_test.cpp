@@ -285,4 +285,42 @@ TEST_F(Datasheet, UsageErrors) {
   EXPECT_EQ(ReadFile(document_).rfind("<?xml", 0), 0u);
 }
 
+// Descriptions an author would not write but a reader accepts: a medium whose every permission set
+// has a resolution and mode of its own (a list instead of a matrix of sets squared), two separations
+// of one index (anchors stay unique), references to nothing, and values no measurement gives.
+TEST(DatasheetOfOddDocuments, StaysOneValidPageOfEveryFact) {
+  using namespace deviceseries;
+  DeviceSeriesModel model = FixtureModel();
+  model.aSeparationInfoList.Append(model.aSeparationInfoList[0]);
+  MediaInfo many;
+  many.strMediaName[0] = "Many";
+  for (int32_t i = 0; i < 60; ++i) {
+    PermissionSet set = model.aMediaInfoList[0].aPermissionSetList[0];
+    set.nPermissionIndex = i;
+    set.nResolutionIndex = 100 + i;
+    set.nModeIndex = 200 + i;
+    set.nSeparationIndex = i == 0 ? 99 : 1;
+    set.anInkConfigIndexList.Append(42);
+    set.aCalibrationInfoList[0].density[3] = std::nanf("");
+    set.aCalibrationInfoList[0].density[4] = HUGE_VALF;
+    set.aCalibrationInfoList[0].lab[5].a = -3e38f;
+    many.aPermissionSetList.Append(set);
+  }
+  model.aMediaInfoList.Append(many);
+  TempFolder folder;
+  dsrtool::DatasheetOptions options;
+  options.source = "odd.dsr";
+  const std::string page = dsrtool::DatasheetPage(model, options, {});
+  // 60 x 60 cells would be too many: one row per set, each still with its entry and its figure.
+  EXPECT_NE(page.find("one row per permission set"), std::string::npos);
+  EXPECT_EQ(Count(page, "<div class=\"ps"), 4u + 60u);
+  EXPECT_EQ(Count(page, "<figure class=\"cal\""), 4u + 60u);
+  EXPECT_NE(page.find("resolution 159 (none such)"), std::string::npos);
+  EXPECT_NE(page.find("ink configuration 42 (none such)"), std::string::npos);
+  EXPECT_NE(page.find("separation 99 (none such)"), std::string::npos);
+  EXPECT_EQ(page.find("NaN"), std::string::npos);
+  EXPECT_EQ(page.find("inf\""), std::string::npos);
+  ExpectValidHtml(folder, folder.Write("odd.html", page));
+}
+
 }  // namespace

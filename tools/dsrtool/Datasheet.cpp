@@ -58,36 +58,36 @@ std::optional<ptrdiff_t> OffsetAfter(pugi::xml_node node) {
   return std::nullopt;
 }
 
-// The colours of the records of a document, looked up by their index fields.
+// The records of a document by their index fields, each built once: a page looks records up for
+// every permission set and channel. Where records share an index the first in list order is found,
+// as the reader's users find it.
+template <class Record>
+std::map<int32_t, const Record*> ByIndex(const deviceseries::RecordArray<Record>& list, int32_t Record::*index) {
+  std::map<int32_t, const Record*> found;
+  for (const Record& record : list) found.emplace(record.*index, &record);
+  return found;
+}
+
+template <class Record>
+const Record* Find(const std::map<int32_t, const Record*>& records, int32_t index) {
+  const auto found = records.find(index);
+  return found == records.end() ? nullptr : found->second;
+}
+
 class Lookup {
  public:
-  explicit Lookup(const DeviceSeriesModel& model) : model_(model), separations_(model.aSeparationInfoList) {}
+  explicit Lookup(const DeviceSeriesModel& model)
+      : inks_(ByIndex(model.aInkInfoList, &InkInfo::nInkIndex)),
+        configs_(ByIndex(model.aInkConfigInfoList, &deviceseries::InkConfigInfo::nInkConfigIndex)),
+        resolutions_(ByIndex(model.aResolutionInfoList, &deviceseries::ResolutionInfo::nResolutionIndex)),
+        modes_(ByIndex(model.aModeInfoList, &deviceseries::ModeInfo::nModeIndex)),
+        separations_(ByIndex(model.aSeparationInfoList, &SeparationInfo::nSeparationIndex)) {}
 
-  const InkInfo* Ink(int32_t index) const {
-    for (const InkInfo& ink : model_.aInkInfoList) {
-      if (ink.nInkIndex == index) return &ink;
-    }
-    return nullptr;
-  }
-  const deviceseries::InkConfigInfo* InkConfig(int32_t index) const {
-    for (const auto& config : model_.aInkConfigInfoList) {
-      if (config.nInkConfigIndex == index) return &config;
-    }
-    return nullptr;
-  }
-  const deviceseries::ResolutionInfo* Resolution(int32_t index) const {
-    for (const auto& resolution : model_.aResolutionInfoList) {
-      if (resolution.nResolutionIndex == index) return &resolution;
-    }
-    return nullptr;
-  }
-  const deviceseries::ModeInfo* Mode(int32_t index) const {
-    for (const auto& mode : model_.aModeInfoList) {
-      if (mode.nModeIndex == index) return &mode;
-    }
-    return nullptr;
-  }
-  const SeparationInfo* Separation(int32_t index) const { return separations_.Find(index); }
+  const InkInfo* Ink(int32_t index) const { return Find(inks_, index); }
+  const deviceseries::InkConfigInfo* InkConfig(int32_t index) const { return Find(configs_, index); }
+  const deviceseries::ResolutionInfo* Resolution(int32_t index) const { return Find(resolutions_, index); }
+  const deviceseries::ModeInfo* Mode(int32_t index) const { return Find(modes_, index); }
+  const SeparationInfo* Separation(int32_t index) const { return Find(separations_, index); }
 
   // The ink's display colour for lines: its dark colour; grey for an ink the document lacks.
   std::string InkColour(int32_t index) const {
@@ -109,9 +109,16 @@ class Lookup {
   }
 
  private:
-  const DeviceSeriesModel& model_;
-  deviceseries::SeparationIndex separations_;
+  std::map<int32_t, const InkInfo*> inks_;
+  std::map<int32_t, const deviceseries::InkConfigInfo*> configs_;
+  std::map<int32_t, const deviceseries::ResolutionInfo*> resolutions_;
+  std::map<int32_t, const deviceseries::ModeInfo*> modes_;
+  std::map<int32_t, const SeparationInfo*> separations_;
 };
+
+// A matrix of more cells than this is shown as a list, one row per permission set: a description
+// whose every set has a resolution and mode of its own would otherwise make a page of sets squared.
+constexpr size_t kLargestMatrix = 2500;
 
 // Both display colours of an ink as swatches, then its short name (all escaped).
 std::string Swatches(const Lookup& lookup, int32_t index) {
@@ -258,13 +265,18 @@ class Page {
                   Number(table.dMax, 3) + " / " + Number(table.dEnd, 3) + " / " + Number(table.dEndMax, 3) + "</div>";
       }
       if (outputTable) withTables.push_back(&separation);
-      out_ += "<tr id=\"s" + Int(separation.nSeparationIndex) + "\">" + NumCell(Int(separation.nSeparationIndex)) +
+      out_ += "<tr id=\"" + SeparationAnchor(separation) + "\">" + NumCell(Int(separation.nSeparationIndex)) +
               Cell(LocalizedDetails(separation.strSeparationName)) + Cell(inputs) + Cell(tables) + "</tr>";
     }
     out_ += "</table>\n";
     for (const SeparationInfo* separation : withTables) OutputTablePlot(*separation);
     if (!elsewhere_.empty()) out_ += "<h3>Findings outside the media</h3>" + FindingsList(elsewhere_);
     out_ += "</section>\n";
+  }
+
+  // A separation's anchor: its position in the list, which, unlike its index, no other one shares.
+  std::string SeparationAnchor(const SeparationInfo& separation) const {
+    return "s" + Int(static_cast<int64_t>(&separation - &model_.aSeparationInfoList[0]));
   }
 
   // The output tables (type 1) of a separation as curves: output against input, every second sample.
@@ -313,14 +325,14 @@ class Page {
     out_ += "</table></section>\n";
   }
 
-  // The quality level that lists the permission set's number, first in the medium's list.
-  const deviceseries::QualityInfo* QualityOf(const MediaInfo& media, const PermissionSet& set) const {
+  // The quality level of each permission set number of the medium: the first in the medium's list
+  // that lists the number.
+  static std::map<int32_t, const deviceseries::QualityInfo*> QualityLevels(const MediaInfo& media) {
+    std::map<int32_t, const deviceseries::QualityInfo*> levels;
     for (const auto& quality : media.aQualityInfoList) {
-      for (int32_t index : quality.anPermissionIndexList) {
-        if (index == set.nPermissionIndex) return &quality;
-      }
+      for (int32_t index : quality.anPermissionIndexList) levels.emplace(index, &quality);
     }
-    return nullptr;
+    return levels;
   }
 
   std::string InkConfigNames(const PermissionSet& set) const {
@@ -359,37 +371,52 @@ class Page {
       resolutions.push_back(set.nResolutionIndex);
       modes.push_back(set.nModeIndex);
     }
-    const auto ordered = [](std::vector<int32_t>& indices, auto position) {
+    const auto ordered = [](std::vector<int32_t>& indices, const auto& list, auto member) {
+      std::map<int32_t, int32_t> position;
+      for (int32_t i = 0; i < list.GetSize(); ++i) position.emplace(list[i].*member, i);
       std::sort(indices.begin(), indices.end());
       indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-      std::stable_sort(indices.begin(), indices.end(), [&](int32_t a, int32_t b) { return position(a) < position(b); });
+      const auto at = [&](int32_t index) {
+        const auto found = position.find(index);
+        return found == position.end() ? list.GetSize() : found->second;
+      };
+      std::stable_sort(indices.begin(), indices.end(), [&](int32_t a, int32_t b) { return at(a) < at(b); });
     };
-    ordered(resolutions, [&](int32_t index) {
-      for (int32_t i = 0; i < model_.aResolutionInfoList.GetSize(); ++i) if (model_.aResolutionInfoList[i].nResolutionIndex == index) return i;
-      return model_.aResolutionInfoList.GetSize();
-    });
-    ordered(modes, [&](int32_t index) {
-      for (int32_t i = 0; i < model_.aModeInfoList.GetSize(); ++i) if (model_.aModeInfoList[i].nModeIndex == index) return i;
-      return model_.aModeInfoList.GetSize();
-    });
+    ordered(resolutions, model_.aResolutionInfoList, &deviceseries::ResolutionInfo::nResolutionIndex);
+    ordered(modes, model_.aModeInfoList, &deviceseries::ModeInfo::nModeIndex);
     if (!media.aPermissionSetList.GetSize()) {
       out_ += "<p>No permission sets.</p></section>\n";
       return;
     }
-    out_ += "<h3>Permission matrix</h3><table class=\"matrix\"><tr><th>Resolution \\ mode</th>";
-    for (int32_t mode : modes) out_ += "<th>" + E(lookup_.ModeName(mode)) + "</th>";
-    out_ += "</tr>";
-    for (int32_t resolution : resolutions) {
-      out_ += "<tr><th>" + E(lookup_.ResolutionName(resolution)) + "</th>";
-      for (int32_t mode : modes) {
-        out_ += "<td class=\"cell\">";
-        for (int32_t p = 0; p < media.aPermissionSetList.GetSize(); ++p) {
-          const PermissionSet& set = media.aPermissionSetList[p];
-          if (set.nResolutionIndex == resolution && set.nModeIndex == mode) out_ += MatrixEntry(m, p);
-        }
-        out_ += "</td>";
+    const auto levels = QualityLevels(media);
+    std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> cells;
+    for (int32_t p = 0; p < media.aPermissionSetList.GetSize(); ++p) {
+      const PermissionSet& set = media.aPermissionSetList[p];
+      cells[{set.nResolutionIndex, set.nModeIndex}].push_back(p);
+    }
+    if (resolutions.size() * modes.size() > kLargestMatrix) {
+      out_ += "<h3>Permission sets</h3><p>Too many resolutions and modes for a matrix (" + Int(static_cast<int64_t>(resolutions.size())) +
+              " × " + Int(static_cast<int64_t>(modes.size())) + "): one row per permission set.</p><table class=\"matrix\"><tr><th>Resolution</th><th>Mode</th><th>Permission set</th></tr>";
+      for (int32_t p = 0; p < media.aPermissionSetList.GetSize(); ++p) {
+        const PermissionSet& set = media.aPermissionSetList[p];
+        out_ += "<tr><th>" + E(lookup_.ResolutionName(set.nResolutionIndex)) + "</th><th>" + E(lookup_.ModeName(set.nModeIndex)) +
+                "</th><td class=\"cell\">" + MatrixEntry(m, p, levels) + "</td></tr>";
       }
+    } else {
+      out_ += "<h3>Permission matrix</h3><table class=\"matrix\"><tr><th>Resolution \\ mode</th>";
+      for (int32_t mode : modes) out_ += "<th>" + E(lookup_.ModeName(mode)) + "</th>";
       out_ += "</tr>";
+      for (int32_t resolution : resolutions) {
+        out_ += "<tr><th>" + E(lookup_.ResolutionName(resolution)) + "</th>";
+        for (int32_t mode : modes) {
+          out_ += "<td class=\"cell\">";
+          if (const auto found = cells.find({resolution, mode}); found != cells.end()) {
+            for (int32_t p : found->second) out_ += MatrixEntry(m, p, levels);
+          }
+          out_ += "</td>";
+        }
+        out_ += "</tr>";
+      }
     }
     out_ += "</table>\n<h3>Calibration</h3>\n";
     for (int32_t p = 0; p < media.aPermissionSetList.GetSize(); ++p) Calibration(m, p);
@@ -398,10 +425,10 @@ class Page {
 
   // One permission set in its matrix cell: ink configuration, quality level, ink limit, profile,
   // visibility and recommendation.
-  std::string MatrixEntry(int32_t m, int32_t p) const {
+  std::string MatrixEntry(int32_t m, int32_t p, const std::map<int32_t, const deviceseries::QualityInfo*>& levels) const {
     const MediaInfo& media = model_.aMediaInfoList[m];
     const PermissionSet& set = media.aPermissionSetList[p];
-    const auto* quality = QualityOf(media, set);
+    const auto* quality = Find(levels, set.nPermissionIndex);
     std::string classes = "ps";
     if (!set.bVisiblePermission) classes += " hidden";
     if (set.bRecommended) classes += " rec";
@@ -434,7 +461,7 @@ class Page {
             (set.bVisiblePermission ? "" : " <span class=\"tag off\">hidden</span>") + (set.bRecommended ? " <span class=\"tag rec\">recommended</span>" : "") +
             ": " + E(lookup_.ResolutionName(set.nResolutionIndex)) + " × " + E(lookup_.ModeName(set.nModeIndex)) + ", " +
             InkConfigNames(set) + ", separation " +
-            (separation ? "<a href=\"#s" + Int(separation->nSeparationIndex) + "\">" + E(separation->strSeparationName[0]) + "</a>"
+            (separation ? "<a href=\"#" + SeparationAnchor(*separation) + "\">" + E(separation->strSeparationName[0]) + "</a>"
                         : Int(set.nSeparationIndex) + " (none such)") +
             ", ink limit " + Int(set.nInkLimit) + " %" + TotalInk(set) + ", " + Int(set.aCalibrationInfoList.GetSize()) +
             " calibration records</figcaption>";
@@ -498,7 +525,8 @@ class Page {
           if (facts.measurement) {
             facts.gamut = dsrprofiles::GamutOutlines(path, facts.why);
           } else {
-            facts.why = fs::exists(path) ? "cannot be measured" : "not found";
+            std::error_code error;
+            facts.why = fs::exists(path, error) ? "cannot be measured" : "not found";
           }
           found = profiles_.emplace(path, std::move(facts)).first;
         }
@@ -597,51 +625,54 @@ std::vector<PlacedFinding> PlaceFindings(const std::string& path, std::vector<Li
   pugi::xml_document document;
   if (!document.load_file(fs::u8path(path).c_str())) return placed;
   const pugi::xml_node mediaList = document.document_element().child("aMediaInfoList");
-  // The offsets of each record's start and of what follows it, located in one pass over the file.
-  std::vector<ptrdiff_t> offsets;
-  const ptrdiff_t endOfFile = -1;
+  // Each record's start and the start of what follows it, located in one pass over the file; the
+  // records come in document order, each medium before its sets.
   struct Record {
     int32_t media, permissionSet;
+    size_t medium;  // the position of its medium's record in `records`
+    bool toEnd;     // nothing follows it: it reaches to the end of the file
   };
+  std::vector<ptrdiff_t> offsets;
   std::vector<Record> records;
   const auto add = [&](pugi::xml_node node, Record record) {
+    const std::optional<ptrdiff_t> after = OffsetAfter(node);
+    record.toEnd = !after;
     offsets.push_back(node.offset_debug());
-    offsets.push_back(OffsetAfter(node).value_or(endOfFile));
+    offsets.push_back(after.value_or(node.offset_debug()));
     records.push_back(record);
   };
   int32_t m = 0;
   for (pugi::xml_node media : mediaList.children("MediaInfo")) {
-    add(media, {m, -1});
+    const size_t medium = records.size();
+    add(media, {m, -1, medium, false});
     int32_t p = 0;
-    for (pugi::xml_node set : media.child("aPermissionSetList").children("PermissionSet")) add(set, {m, p++});
+    for (pugi::xml_node set : media.child("aPermissionSetList").children("PermissionSet")) add(set, {m, p++, medium, false});
     ++m;
   }
-  std::vector<ptrdiff_t> located;
-  for (ptrdiff_t offset : offsets) {
-    if (offset != endOfFile) located.push_back(offset);
+  if (records.empty()) return placed;
+  for (const ptrdiff_t offset : offsets) {
+    if (offset < 0) return placed;
   }
-  const std::vector<xmlio::TextPosition> positions = xmlio::LocateOffsets(path, located);
+  const std::vector<xmlio::TextPosition> positions = xmlio::LocateOffsets(path, offsets);
+  if (positions.size() != offsets.size()) return placed;
   std::vector<Span> spans;
-  size_t next = 0;
-  const Position end{~0ul, ~0ul};
-  for (size_t i = 0; i < offsets.size(); i += 2) {
-    Span span;
-    span.begin = {positions[next].line, positions[next].column};
-    ++next;
-    if (offsets[i + 1] == endOfFile) {
-      span.end = end;
-    } else {
-      span.end = {positions[next].line, positions[next].column};
-      ++next;
-    }
-    spans.push_back(span);
+  spans.reserve(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    const xmlio::TextPosition& begin = positions[2 * i];
+    const xmlio::TextPosition& end = positions[2 * i + 1];
+    spans.push_back({{begin.line, begin.column}, records[i].toEnd ? Position{~0ul, ~0ul} : Position{end.line, end.column}});
   }
   for (PlacedFinding& finding : placed) {
     const Position at{finding.finding.line, finding.finding.column};
-    // Records come medium first, then its sets: the last that holds the place is the innermost.
-    for (size_t i = 0; i < spans.size(); ++i) {
-      if (spans[i].Holds(at)) finding.media = records[i].media, finding.permissionSet = records[i].permissionSet;
-    }
+    // The last record that starts at or before the place: when it does not hold the place, only its
+    // medium still can (the sets of a medium lie within it, one after another).
+    const auto after = std::upper_bound(spans.begin(), spans.end(), at, [](const Position& place, const Span& span) { return place < span.begin; });
+    if (after == spans.begin()) continue;
+    size_t i = static_cast<size_t>(after - spans.begin()) - 1;
+    if (!spans[i].Holds(at)) i = records[i].medium;
+    if (!spans[i].Holds(at)) continue;
+    finding.media = records[i].media;
+    finding.permissionSet = records[i].permissionSet;
   }
   return placed;
 }
@@ -662,7 +693,7 @@ bool WritePage(const std::string& page, const std::string& output, std::string& 
   }
 }
 
-bool ShowDocument(const std::string& path, const std::string& profilesDir, std::string& page, std::string& error) {
+bool ShowDocument(const std::string& path, const std::string& profilesDir, std::string& page, std::string& error) try {
   DeviceSeriesModel model;
   xmlio::DeviceSeriesIO2 io(path);
   if (!io.Read(model)) {
@@ -677,6 +708,12 @@ bool ShowDocument(const std::string& path, const std::string& profilesDir, std::
   const std::vector<PlacedFinding> findings = PlaceFindings(path, LintFile(path, profiles));
   page = DatasheetPage(model, options, findings);
   return true;
+} catch (const std::bad_alloc&) {
+  error = "out of memory while making the page";
+  return false;
+} catch (const std::exception& failure) {
+  error = std::string("cannot make the page: ") + failure.what();
+  return false;
 }
 
 }  // namespace dsrtool
