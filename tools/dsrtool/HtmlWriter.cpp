@@ -74,7 +74,7 @@ svg{font:10px sans-serif;vertical-align:top}svg .ax{stroke:#444;fill:none}svg .g
 .finding{margin:2px 0;padding:1px 4px;border-left:4px solid #d90}.finding.error{border-color:#c22;background:#fdf0f0}
 .finding.warning{background:#fdf8ec}.findings{font-size:.9em}
 .added{background:#e3f6e3}.removed{background:#fbe4e4}.changed{background:#fff6d8}
-code{font-size:.95em}details{display:inline}table.changes td{font-family:monospace}
+code{font-size:.95em}details{display:inline}table.changes td{font-family:monospace;overflow-wrap:anywhere;max-width:45em}
 table.changes tr.removed{text-decoration:line-through}
 )";
 
