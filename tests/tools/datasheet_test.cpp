@@ -230,7 +230,7 @@ TEST_F(Datasheet, FindingsStandBesideTheirPermissionSet) {
   const std::string figure = Around(page_, "<figure class=\"cal\"", "id=\"m0-p2\"", "</figure>");
   EXPECT_NE(figure.find("<code>trimmed-calibration</code>"), std::string::npos) << figure;
   EXPECT_EQ(Count(page_, "<code>trimmed-calibration</code>"), 1u);
-  EXPECT_NE(Around(page_, "<div class=\"ps", "data-permission=\"3\"", "</div>").find("1 findings"), std::string::npos);
+  EXPECT_NE(Around(page_, "<div class=\"ps", "data-permission=\"3\"", "</div>").find(">1 finding</a>"), std::string::npos);
 }
 
 // tidy exits 0 only when it has neither an error nor a warning to report.

@@ -440,7 +440,7 @@ class Page {
                        (set.bVisiblePermission ? "<span class=\"tag\">visible</span>" : "<span class=\"tag off\">hidden</span>") +
                        (set.bRecommended ? " <span class=\"tag rec\">recommended</span>" : "");
     if (const auto found = bySet_.find({m, p}); found != bySet_.end()) {
-      html += " <a class=\"tag off\" href=\"#m" + Int(m) + "-p" + Int(p) + "\">" + Int(static_cast<int64_t>(found->second.size())) + " findings</a>";
+      html += " <a class=\"tag off\" href=\"#m" + Int(m) + "-p" + Int(p) + "\">" + Int(static_cast<int64_t>(found->second.size())) + (found->second.size() == 1 ? " finding" : " findings") + "</a>";
     }
     return html + "</div>";
   }
