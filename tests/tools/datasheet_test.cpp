@@ -292,6 +292,13 @@ TEST(DatasheetOfOddDocuments, StaysOneValidPageOfEveryFact) {
   using namespace deviceseries;
   DeviceSeriesModel model = FixtureModel();
   model.aSeparationInfoList.Append(model.aSeparationInfoList[0]);
+  // An output table in use (eType 1): a ramp, drawn as its curve from every second sample.
+  SeparationTable table;
+  table.eType = 1;
+  table.nInkIndex = 0;
+  table.strInputChannel = "C";
+  for (size_t i = 0; i < table.usOutputTable.size(); ++i) table.usOutputTable[i] = static_cast<uint16_t>(i);
+  model.aSeparationInfoList[1].aSeparationTableList.Append(table);
   MediaInfo many;
   many.strMediaName[0] = "Many";
   for (int32_t i = 0; i < 60; ++i) {
@@ -319,6 +326,12 @@ TEST(DatasheetOfOddDocuments, StaysOneValidPageOfEveryFact) {
   EXPECT_NE(page.find("ink configuration 42 (none such)"), std::string::npos);
   EXPECT_NE(page.find("separation 99 (none such)"), std::string::npos);
   EXPECT_EQ(page.find("NaN"), std::string::npos);
+  const std::string curve = Around(page, "<figure class=\"otable\">", "Output tables of separation 1", "</figure>");
+  const size_t points = curve.find("<polyline points=\"");
+  ASSERT_NE(points, std::string::npos) << curve;
+  const std::string line = curve.substr(points, curve.find('"', points + 18) - points);
+  EXPECT_EQ(Count(line, ","), 129u) << line;
+  EXPECT_NE(curve.find("Output (12-bit)"), std::string::npos);
   EXPECT_EQ(page.find("inf\""), std::string::npos);
   ExpectValidHtml(folder, folder.Write("odd.html", page));
 }
