@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -138,12 +139,16 @@ TEST(DsrtoolConventions, InPlaceRewritesTheInputAtomically) {
   EXPECT_EQ(Dsrtool(folder, {"media", file}).out, "0 hidden Vinyl\n");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"doc.dsr"});
 
-  // merge --in-place writes onto INSTALLED, as the installer does.
-  const std::string installed = folder.Write("installed.dsr", MinimalDocument(MediumElement("Glossy Vinyl", false) + MediumElement("Mine", true)));
+  // merge --in-place writes onto INSTALLED, as the installer does, keeping the installed bytes in
+  // INSTALLED.bak.
+  const std::string userVersion = MinimalDocument(MediumElement("Glossy Vinyl", false) + MediumElement("Mine", true));
+  const std::string installed = folder.Write("installed.dsr", userVersion);
   const std::string package = folder.Write("package.dsr", testsupport::TwoMediaDocument());
   ASSERT_EQ(Dsrtool(folder, {"merge", "--in-place", installed, package}).exitCode, 0);
   EXPECT_EQ(Dsrtool(folder, {"media", installed}).out, "0 hidden Glossy Vinyl\n1 hidden Matte Canvas\n2 visible Mine\n");
-  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"doc.dsr", "installed.dsr", "package.dsr"}));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"doc.dsr", "installed.dsr", "installed.dsr.bak", "package.dsr"}));
+  EXPECT_EQ(ReadFile(installed + ".bak"), userVersion);
+  std::remove((installed + ".bak").c_str());
 
   // A document that does not read leaves the file as it was.
   const std::string bad = folder.Write("bad.dsr", "<DeviceSeries/>");
@@ -215,12 +220,14 @@ TEST(DsrtoolConventions, MergeReportSaysWhatTheUpdateDoes) {
   Outcome run = Dsrtool(folder, {"merge", "--report", installed, package});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
+            "visibility changed: 1\n"
+            "  \"Glossy Vinyl\" (medium 0): hidden as installed (the package's document has it visible)\n"
+            "values the package replaces: 0 in 0 media\n"
             "media carried over: 1\n"
             "  \"Mine\": installed medium 1 appended as medium 1, visible\n"
-            "visibility kept: 1\n"
-            "  \"Glossy Vinyl\" (medium 0): hidden as installed (the package has it visible)\n"
             "calibration entries trimmed: 1 permission sets\n"
             "  \"Mine\" (medium 1), permission set 0 (nPermissionIndex 1): 5 entries, 1 removed, 4 kept for the separation's input channels\n"
+            "installed media left as the package has them: 0\n"
             "version stamped: 3.3.1.0 (the package's)\n");
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"installed.dsr", "package.dsr"}));
 
@@ -228,10 +235,11 @@ TEST(DsrtoolConventions, MergeReportSaysWhatTheUpdateDoes) {
   run = Dsrtool(folder, {"merge", "--report", "--json", installed, package, out});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
-            "{\"carriedOver\": [\n"
-            "  {\"name\": \"Mine\", \"installedIndex\": 1, \"mediumIndex\": 1, \"visible\": true}],\n"
-            "\"visibilityKept\": [\n"
+            "{\"visibilityKept\": [\n"
             "  {\"name\": \"Glossy Vinyl\", \"installedIndex\": 0, \"mediumIndex\": 0, \"visible\": false, \"packageVisible\": true}],\n"
+            "\"valuesReplaced\": [],\n"
+            "\"carriedOver\": [\n"
+            "  {\"name\": \"Mine\", \"installedIndex\": 1, \"mediumIndex\": 1, \"visible\": true}],\n"
             "\"calibrationTrimmed\": [\n"
             "  {\"name\": \"Mine\", \"mediumIndex\": 1, \"permissionSetIndex\": 0, \"nPermissionIndex\": 1, \"before\": 5, \"after\": 4}],\n"
             "\"version\": \"3.3.1.0\"}\n");
@@ -240,8 +248,73 @@ TEST(DsrtoolConventions, MergeReportSaysWhatTheUpdateDoes) {
   // The report of a merge that changes nothing.
   run = Dsrtool(folder, {"merge", "--report", package, package});
   EXPECT_EQ(run.out,
-            "media carried over: 0\nvisibility kept: 1\n  \"Glossy Vinyl\" (medium 0): visible as installed, as the package has it\n"
-            "calibration entries trimmed: 0 permission sets\nversion stamped: 3.3.1.0 (the package's)\n");
+            "visibility changed: 0\nvalues the package replaces: 0 in 0 media\nmedia carried over: 0\n"
+            "calibration entries trimmed: 0 permission sets\ninstalled media left as the package has them: 1 (--verbose lists them)\n"
+            "version stamped: 3.3.1.0 (the package's)\n");
+}
+
+// The report of an update onto media the user has tuned: what the user loses comes first (the
+// visibility that differs from what the package's document holds, and each value the package's
+// definition replaces), media the update leaves as the package has them are one line, listed with
+// --verbose. Two installed media of one name decide the visibility in turn; the report judges the
+// result by the package's document, not by what the earlier one set.
+TEST(DsrtoolConventions, MergeReportNamesWhatTheUserLoses) {
+  TempFolder folder;
+  const auto medium = [](const std::string& name, bool visible, int dryTime = 0) {
+    std::string element = MediumElement(name, visible);
+    const std::string dry = "<nDryTime>0</nDryTime>";
+    return element.replace(element.find(dry), dry.size(), "<nDryTime>" + std::to_string(dryTime) + "</nDryTime>");
+  };
+  const std::string lists = testsupport::ListsWith("", "");
+  std::string installedMedia = medium("Glossy Vinyl", false, 45) + medium("Canvas", true) + medium("Banner", true) +
+                               medium("Paper", true) + medium("Paper", false) + medium("Film", false) + medium("Film", true);
+  std::string packageMedia = medium("Glossy Vinyl", true, 40) + medium("Canvas", true) + medium("Banner", false) +
+                             medium("Paper", true) + medium("Film", true);
+  for (int i = 0; i < 20; ++i) {
+    installedMedia += medium("Other " + std::to_string(i), true);
+    packageMedia += medium("Other " + std::to_string(i), true);
+  }
+  const std::string installed = folder.Write("installed.dsr", testsupport::DsrDocument(testsupport::RequiredChildren(installedMedia, lists)));
+  const std::string package = folder.Write("package.dsr", testsupport::DsrDocument(testsupport::RequiredChildren(packageMedia, lists), "3.3.1.0"));
+
+  Outcome run = Dsrtool(folder, {"merge", "--report", installed, package});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "visibility changed: 3\n"
+            "  \"Glossy Vinyl\" (medium 0): hidden as installed (the package's document has it visible)\n"
+            "  \"Banner\" (medium 2): visible as installed (the package's document has it hidden)\n"
+            "  \"Paper\" (medium 3): hidden as installed (the package's document has it visible); installed media 3 and 4 have this name, the last one decides\n"
+            "values the package replaces: 1 in 1 media\n"
+            "  \"Glossy Vinyl\" (medium 0): nDryTime: 45 -> 40\n"
+            "media carried over: 0\n"
+            "calibration entries trimmed: 0 permission sets\n"
+            "installed media left as the package has them: 22 (--verbose lists them)\n"
+            "version stamped: 3.3.1.0 (the package's)\n");
+
+  run = Dsrtool(folder, {"merge", "--report", "--verbose", installed, package});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("installed media left as the package has them: 22\n"
+                         "  \"Canvas\" (medium 1): visible, as installed\n"
+                         "  \"Film\" (medium 4): visible, as installed\n"
+                         "  \"Other 0\" (medium 5): visible, as installed\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  \"Other 19\" (medium 24): visible, as installed\nversion stamped"), std::string::npos) << run.out;
+
+  run = Dsrtool(folder, {"merge", "--report", "--json", installed, package});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("\"valuesReplaced\": [\n"
+                         "  {\"name\": \"Glossy Vinyl\", \"installedIndex\": 0, \"mediumIndex\": 0, \"path\": \"nDryTime\", "
+                         "\"installed\": \"45\", \"package\": \"40\"}],\n"),
+            std::string::npos)
+      << run.out;
+  // Both installed Film media are reported against the package's document, which shows it.
+  EXPECT_NE(run.out.find("{\"name\": \"Film\", \"installedIndex\": 5, \"mediumIndex\": 4, \"visible\": false, \"packageVisible\": true},\n"
+                         "  {\"name\": \"Film\", \"installedIndex\": 6, \"mediumIndex\": 4, \"visible\": true, \"packageVisible\": true}"),
+            std::string::npos)
+      << run.out;
+
+  EXPECT_EQ(Dsrtool(folder, {"merge", "--verbose", installed, package, folder.Path("out.dsr")}).exitCode, 2);
 }
 
 }  // namespace
