@@ -40,6 +40,7 @@
 #include "xmlio/ElementValues.h"
 #include "xmlio/FileSystem.h"
 #include "xmlio/ReplacingFileSink.h"
+#include "xmlio/TemporaryFiles.h"
 
 namespace {
 
@@ -1105,6 +1106,8 @@ std::string UnknownSubcommand(const std::string& word) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl-C, a kill or a closed terminal during a save removes the save's temporary file.
+  xmlio::RemoveTemporaryFilesOnInterrupt();
   dsrtool::Utf8Arguments utf8(argc, argv);
   argc = utf8.Count();
   argv = utf8.Values();
