@@ -317,4 +317,52 @@ TEST(DsrtoolConventions, MergeReportNamesWhatTheUserLoses) {
   EXPECT_EQ(Dsrtool(folder, {"merge", "--verbose", installed, package, folder.Path("out.dsr")}).exitCode, 2);
 }
 
+// The media list is in the order the RIP shows it: a medium whose place among the others changed is
+// moved (one inserted before the rest moves none of them). --stat counts the changes per record
+// kind; a terminal gets colour, unless NO_COLOR is set.
+TEST(DsrtoolConventions, DiffReportsMovedMediaCountsAndColours) {
+  TempFolder folder;
+  const std::string a = folder.Write("a.dsr", MinimalDocument(MediumElement("A", true) + MediumElement("B", true) +
+                                                              MediumElement("C", true) + MediumElement("D", true)));
+  const std::string b = folder.Write("b.dsr", MinimalDocument(MediumElement("B", true) + MediumElement("C", true) + MediumElement("D", true) +
+                                                              MediumElement("A", false) + MediumElement("E", true), "3.3.1.0"));
+  const std::string inserted = folder.Write("inserted.dsr", MinimalDocument(MediumElement("E", true) + MediumElement("A", true) +
+                                                                            MediumElement("B", true) + MediumElement("C", true) +
+                                                                            MediumElement("D", true)));
+  Outcome run = Dsrtool(folder, {"diff", a, b});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out,
+            "changed strVersion: 3.3.0.0 -> 3.3.1.0\n"
+            "changed aMediaInfoList/MediaInfo[English=\"A\"]/bVisibleMedia: true -> false\n"
+            "added aMediaInfoList/MediaInfo[English=\"E\"]\n"
+            "moved aMediaInfoList/MediaInfo[English=\"A\"]: 0 -> 3\n");
+  run = Dsrtool(folder, {"diff", a, inserted});
+  EXPECT_EQ(run.out, "added aMediaInfoList/MediaInfo[English=\"E\"]\n");
+  run = Dsrtool(folder, {"diff", "--json", b, a});
+  EXPECT_NE(run.out.find("{\"path\": \"aMediaInfoList/MediaInfo[English=\\\"A\\\"]\", \"change\": \"moved\", \"old\": \"3\", \"new\": \"0\"}"),
+            std::string::npos)
+      << run.out;
+
+  run = Dsrtool(folder, {"diff", "--stat", a, b});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, " DeviceSeries | 1 changed\n MediaInfo    | 1 added, 1 changed, 1 moved\n 4 changes in 2 record kinds\n");
+  run = Dsrtool(folder, {"diff", "--stat", "--json", a, b});
+  EXPECT_EQ(run.out,
+            "[\n{\"kind\": \"DeviceSeries\", \"added\": 0, \"removed\": 0, \"changed\": 1, \"moved\": 0},\n"
+            "{\"kind\": \"MediaInfo\", \"added\": 1, \"removed\": 0, \"changed\": 1, \"moved\": 1}\n]\n");
+  run = Dsrtool(folder, {"diff", "--stat", a, a});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+
+  // On a terminal (script(1) gives the command one) each line has its colour; redirected, as every
+  // run above, or with NO_COLOR, there is none.
+  const std::string onTerminal = "script -qec " + dsrtooltest::Quote("\"$DSRTOOL\" diff " + a + " " + b) + " /dev/null";
+  run = dsrtooltest::DsrtoolScript(folder, onTerminal);
+  EXPECT_NE(run.out.find("\033[36mmoved aMediaInfoList/MediaInfo[English=\"A\"]: 0 -> 3\033[0m"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\033[32madded "), std::string::npos) << run.out;
+  run = dsrtooltest::DsrtoolScript(folder, "NO_COLOR=1 " + onTerminal);
+  EXPECT_NE(run.out.find("moved aMediaInfoList"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\033'), std::string::npos) << run.out;
+}
+
 }  // namespace

@@ -7,6 +7,7 @@ namespace dsrtool {
 void SetBinaryStandardOutput() {}
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool EnableTerminalColour() { return true; }
 void SetBinaryStandardInput() {}
 
 }  // namespace dsrtool
