@@ -8,6 +8,7 @@ void SetBinaryStandardOutput() {}
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 bool EnableTerminalColour() { return true; }
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 void SetBinaryStandardInput() {}
 
 }  // namespace dsrtool

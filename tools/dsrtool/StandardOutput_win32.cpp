@@ -15,6 +15,7 @@ void SetBinaryStandardOutput() {
 }
 
 bool StandardOutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
+bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 bool EnableTerminalColour() {
   const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);

@@ -34,6 +34,7 @@
 #include "tools/dsrtool/DocumentDiff.h"
 #include "tools/dsrtool/Json.h"
 #include "tools/dsrtool/Lint.h"
+#include "tools/dsrtool/Progress.h"
 #include "tools/dsrtool/StandardOutput.h"
 #include "tools/dsrtool/Utf8Arguments.h"
 #include "xmlio/DeviceSeriesIO.h"
@@ -149,17 +150,39 @@ std::shared_ptr<const std::string> ReadStream(const std::string& path) {
   return contents;
 }
 
+// The size of the file at `path`, or 0 when it cannot be told.
+uint64_t FileSize(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(std::filesystem::u8path(path), error);
+  return error ? 0 : static_cast<uint64_t>(size);
+}
+
+// io.Read(model), with a progress line for a large document (see Progress.h).
+bool ReadWithProgress(DeviceSeriesIO2& io, DeviceSeriesModel& model, const std::string& name, uint64_t bytes) {
+  const dsrtool::ProgressLine progress("reading " + OneLine(name), bytes);
+  return io.Read(model);
+}
+
+// What a save of `model` is shown as: the bytes the model was read from stand for the work.
+std::unique_ptr<dsrtool::ProgressLine> WritingProgress(const std::string& name, const DeviceSeriesModel& model) {
+  return std::make_unique<dsrtool::ProgressLine>("writing " + OneLine(name), model.nSourceBytes);
+}
+
 // Reads `path` as the installer does; on failure prints the reason and returns false. `version`,
 // when given, receives the document's version number. `-` is standard input; a pipe or another
 // stream is read whole first (see IsStream).
 bool ReadModel(const std::string& path, DeviceSeriesModel& model, int32_t* version = nullptr) {
   DeviceSeriesIO2 io(SourceName(path));
+  uint64_t bytes = 0;
   if (path == kStandardInput || IsStream(path)) {
     std::shared_ptr<const std::string> contents = ReadStream(path);
     if (!contents) return false;
+    bytes = contents->size();
     io.SetContents(std::move(contents));
+  } else {
+    bytes = FileSize(path);
   }
-  if (io.Read(model)) {
+  if (ReadWithProgress(io, model, SourceName(path), bytes)) {
     if (version) *version = io.GetVersionNumber();
     return true;
   }
@@ -211,7 +234,10 @@ int SaveToStandardOutput(DeviceSeriesModel& model, std::string_view version, Xml
   DeviceSeriesIO2 io(kStandardOutput);
   io.SetLayout(layout);
   xmlio::StringSink document;
-  if (!io.SaveTo(document, model, version.empty() ? io.StampedVersion(0) : std::string(version))) {
+  auto progress = WritingProgress("standard output", model);
+  const bool saved = io.SaveTo(document, model, version.empty() ? io.StampedVersion(0) : std::string(version));
+  progress.reset();
+  if (!saved) {
     return Fail("standard output", io.LastError());
   }
   dsrtool::SetBinaryStandardOutput();
@@ -233,7 +259,10 @@ int Roundtrip(const std::string& input, const std::string& output, XmlWriter::La
   if (output == kStandardOutput) return SaveToStandardOutput(model, {}, layout);
   DeviceSeriesIO2 io(output);
   io.SetLayout(layout);
-  if (!io.Write(model)) return Fail(output, io.LastError());
+  auto progress = WritingProgress(output, model);
+  const bool written = io.Write(model);
+  progress.reset();
+  if (!written) return Fail(output, io.LastError());
   return kSuccess;
 }
 
@@ -284,15 +313,21 @@ int Format(const std::string& path, const std::string& indent, bool crlf, bool i
   DeviceSeriesModel model;
   int32_t version = 0;
   TextLayout layout;
+  uint64_t bytes = 0;
   {
     DeviceSeriesIO2 io(name);
     if (path == kStandardInput || IsStream(path)) {
       std::shared_ptr<const std::string> contents = ReadStream(path);
       if (!contents) return kFailure;
       layout = FoundLayout(*contents);
+      bytes = contents->size();
       io.SetContents(std::move(contents));
+    } else {
+      bytes = FileSize(path);
     }
-    if (!io.Read(model)) return Fail(name, io.LastError().empty() ? "cannot be read" : io.LastError());
+    if (!ReadWithProgress(io, model, name, bytes)) {
+      return Fail(name, io.LastError().empty() ? "cannot be read" : io.LastError());
+    }
     version = io.GetVersionNumber();
     if (path != kStandardInput && !IsStream(path)) {
       // The file has been read as a document; its first lines show its layout.
@@ -314,9 +349,12 @@ int Format(const std::string& path, const std::string& indent, bool crlf, bool i
   io.SetLayout(layout.indented ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact);
   io.SetIndentation(layout.unit, layout.lineBreak);
   const std::string stamped = io.StampedVersion(version);
-  if (inPlace) return io.Save(model, stamped) ? kSuccess : Fail(path, io.LastError());
+  auto progress = WritingProgress(inPlace ? path : "standard output", model);
   xmlio::StringSink document;
-  if (!io.SaveTo(document, model, stamped)) return Fail("standard output", io.LastError());
+  const bool saved = inPlace ? io.Save(model, stamped) : io.SaveTo(document, model, stamped);
+  progress.reset();
+  if (inPlace) return saved ? kSuccess : Fail(path, io.LastError());
+  if (!saved) return Fail("standard output", io.LastError());
   dsrtool::SetBinaryStandardOutput();
   return WriteStandardOutput(document.text) ? kSuccess : Fail("standard output", "cannot write");
 }
@@ -550,7 +588,10 @@ int MergeInPlace(const std::string& target, DeviceSeriesModel& merged, const std
   io.SetLayout(layout);
   try {
     xmlio::ReplacingFileSink sink(xmlio::SystemFileSystem(), target, {{}, !force, {}});
-    if (!io.SaveTo(sink, merged, version)) return Fail(target, io.LastError());
+    auto progress = WritingProgress(target, merged);
+    const bool saved = io.SaveTo(sink, merged, version);
+    progress.reset();
+    if (!saved) return Fail(target, io.LastError());
     sink.Complete();
     if (installer::SameFileContents(platform, sink.TemporaryPath(), target)) return kSuccess;
     const std::string backup = target + installer::kBackupSuffix;
@@ -578,6 +619,7 @@ int Merge(const std::string& installedPath, const std::string& packagePath, cons
   deviceseries::MergeReport report;
   std::vector<ReplacedValue> replaced;
   try {
+    const dsrtool::ProgressLine progress("merging", installed.nSourceBytes + package.nSourceBytes);
     deviceseries::MergeInstalledMedia(installed, package, reportForm == ReportForm::kNone ? nullptr : &report);
     if (reportForm != ReportForm::kNone) replaced = ReplacedValues(installed, package, report);
   } catch (const std::bad_alloc&) {
@@ -592,8 +634,11 @@ int Merge(const std::string& installedPath, const std::string& packagePath, cons
     if (const int status = SaveToStandardOutput(package, version, layout); status != kSuccess) return status;
   } else if (inPlace) {
     if (const int status = MergeInPlace(output, package, version, layout, force); status != kSuccess) return status;
-  } else if (!output.empty() && !io.Save(package, version)) {
-    return Fail(output, io.LastError());
+  } else if (!output.empty()) {
+    auto progress = WritingProgress(output, package);
+    const bool saved = io.Save(package, version);
+    progress.reset();
+    if (!saved) return Fail(output, io.LastError());
   }
   if (reportForm == ReportForm::kNone) return kSuccess;
   const std::string text = reportForm == ReportForm::kJson ? ReportInJson(installed, package, report, replaced, version)
@@ -839,6 +884,7 @@ int Diff(const std::string& before, const std::string& after, bool json, bool st
   };
   if (json && !stat) out.Add("[");
   try {
+    const dsrtool::ProgressLine progress("comparing", a.size() + b.size());
     dsrtool::DiffWrittenDocuments(a, b, report);
     for (const dsrtool::Change& change : MovedMedia(mediaBefore, mediaAfter)) report(change);
   } catch (const std::exception& error) {
