@@ -489,6 +489,35 @@ TEST(Dsrtool, ReadsStandardInputPipesAndProcessSubstitutions) {
   EXPECT_EQ(ReadFile(fromInput), ReadFile(fromFile));
 }
 
+// lint places its findings by line and column in standard input as in a file, naming it "standard
+// input", and leaves no copy of it behind (the copy it reads lies in TMPDIR while it runs).
+TEST(Dsrtool, LintReadsStandardInputAsAFile) {
+  TempFolder folder;
+  std::vector<std::string> documents = {testsupport::TwoMediaDocument()};
+  for (const testsupport::MalformedDocument& row : testsupport::MalformedDocuments()) {
+    if (documents.size() < 4) documents.push_back(row.contents);
+  }
+  for (const std::string& document : documents) {
+    const std::string file = folder.Write("doc.dsr", document);
+    const Outcome fromFile = Dsrtool(folder, {"lint", file});
+    std::string expected = fromFile.out;
+    for (size_t at = expected.find(file); at != std::string::npos; at = expected.find(file, at)) expected.replace(at, file.size(), "standard input");
+    for (const std::string& script : {"cat " + Quote(file) + " | TMPDIR=" + Quote(folder.Path()) + " \"$DSRTOOL\" lint -",
+                                      "TMPDIR=" + Quote(folder.Path()) + " \"$DSRTOOL\" lint --json - <" + Quote(file)}) {
+      const Outcome run = DsrtoolScript(folder, script);
+      EXPECT_EQ(run.exitCode, fromFile.exitCode) << script << run.err;
+      EXPECT_EQ(run.err, fromFile.err) << script;
+      if (script.find("--json") == std::string::npos) {
+        EXPECT_EQ(run.out, expected) << script;
+      } else if (fromFile.exitCode != 0) {
+        EXPECT_NE(run.out.find("{\"file\": \"standard input\", \"line\": "), std::string::npos) << run.out;
+      }
+      EXPECT_EQ(folder.Entries(), std::vector<std::string>{"doc.dsr"}) << script;
+    }
+  }
+  EXPECT_EQ(DsrtoolScript(folder, "\"$DSRTOOL\" lint - - </dev/null").exitCode, 2);
+}
+
 // A document on standard input that does not read fails as the same file fails, named "standard
 // input" with the line and column where they are known; nothing is written.
 TEST(Dsrtool, StandardInputFailsAsAFileFailsNamedStandardInput) {

@@ -975,6 +975,31 @@ std::string Counted(size_t count, const char* one, const char* many) {
 // the source line, a caret under the column and colour, unless NO_COLOR is set), or with `json`
 // one array of the findings of all files; then a summary line on standard error. Exits 1 when any
 // finding is an error (with --werror, any finding).
+// A private copy of standard input (or another stream) in the temporary folder, for lint. The copy
+// is made as every save is made (a fresh unguessable name, created exclusively, removed on an
+// interrupt), and never put in place: it is removed when the copy ends.
+class StreamCopy {
+ public:
+  static std::unique_ptr<StreamCopy> Make(const std::string& contents) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return nullptr;
+    try {
+      auto copy = std::unique_ptr<StreamCopy>(new StreamCopy((folder / "dsrtool-standard-input.dsr").u8string()));
+      copy->sink_.Write(contents.data(), contents.size());
+      copy->sink_.Complete();
+      return copy;
+    } catch (const xmlio::SaveError&) {
+      return nullptr;
+    }
+  }
+  const std::string& Path() const { return sink_.TemporaryPath(); }
+
+ private:
+  explicit StreamCopy(const std::string& name) : sink_(name) {}
+  xmlio::ReplacingFileSink sink_;
+};
+
 int Lint(const std::vector<std::string>& files, const LintOptions& options) {
   std::string wrong;
   const std::vector<bool> enabled = EnabledRules(options, wrong);
@@ -991,8 +1016,33 @@ int Lint(const std::vector<std::string>& files, const LintOptions& options) {
   size_t errors = 0, warnings = 0;
   dsrtool::ProfileTally profiles;
   std::vector<std::vector<dsrtool::LintFinding>> all;
-  for (const std::string& file : files) {
-    all.push_back(dsrtool::LintFile(file, options.profiles.empty() ? nullptr : &profilesDir, &profiles));
+  // Lint places its findings in a file, so standard input or a stream is linted from a copy (see
+  // StreamCopy); `readable` names the file each finding's line is read from.
+  std::vector<std::string> readable = files;
+  std::vector<std::unique_ptr<StreamCopy>> copies;  // kept until the source lines are shown
+  for (size_t f = 0; f < files.size(); ++f) {
+    std::unique_ptr<StreamCopy> copy;
+    if (files[f] == kStandardInput || IsStream(files[f])) {
+      std::shared_ptr<const std::string> contents = ReadStream(files[f]);
+      if (contents) copy = StreamCopy::Make(*contents);
+      if (!copy) {
+        if (contents) Fail(SourceName(files[f]), "cannot be copied for lint to a temporary file");
+        ++errors;
+        all.emplace_back();
+        continue;
+      }
+      readable[f] = copy->Path();
+    }
+    all.push_back(dsrtool::LintFile(readable[f], options.profiles.empty() ? nullptr : &profilesDir, &profiles));
+    if (!copy) continue;
+    // The copy's name is nobody's: findings and messages name the input as every command does.
+    for (dsrtool::LintFinding& finding : all.back()) {
+      finding.file = SourceName(files[f]);
+      for (size_t at = finding.message.find(copy->Path()); at != std::string::npos; at = finding.message.find(copy->Path(), at)) {
+        finding.message.replace(at, copy->Path().size(), SourceName(files[f]));
+      }
+    }
+    copies.push_back(std::move(copy));
   }
   // A folder without any of the profiles named is the wrong folder, not a fault of every set.
   const bool wrongFolder = !options.profiles.empty() && profiles.named > 0 && profiles.missing == profiles.named;
@@ -1023,7 +1073,7 @@ int Lint(const std::vector<std::string>& files, const LintOptions& options) {
       if (terminal && finding.line > 0) {
         if (!textRead) {
           textRead = true;
-          std::ifstream in(std::filesystem::u8path(finding.file), std::ios::binary);
+          std::ifstream in(std::filesystem::u8path(readable[f]), std::ios::binary);
           text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         const std::string source = LineOf(text, finding.line);
@@ -1117,6 +1167,7 @@ const Subcommand kSubcommands[] = {
        command.footer(rules);
      },
      [](Arguments& arguments) -> std::string {
+       if (const std::string twice = StandardInputOnce(arguments.files); !twice.empty()) return twice;
        const std::string& profiles = arguments.lint.profiles;
        std::error_code error;
        if (!profiles.empty() && !std::filesystem::is_directory(std::filesystem::u8path(profiles), error)) {
