@@ -365,4 +365,17 @@ TEST(DsrtoolConventions, DiffReportsMovedMediaCountsAndColours) {
   EXPECT_EQ(run.out.find('\033'), std::string::npos) << run.out;
 }
 
+// A file name that is not UTF-8 (a POSIX name is any bytes) still gives JSON every parser reads:
+// its stray bytes are the text \xHH; valid UTF-8 in it stays as it is.
+TEST(DsrtoolConventions, JsonReadsWhateverTheFileName) {
+  TempFolder folder;
+  const std::string file = folder.Write("M\xc3\xa4rz \xff\xc3.dsr", testsupport::TwoMediaDocument());
+  const std::string parse = " | python3 -c 'import json, sys; print(json.load(sys.stdin)[0][\"file\"].rsplit(\"/\", 1)[1])'";
+  Outcome run = dsrtooltest::DsrtoolScript(folder, "\"$DSRTOOL\" media --json " + dsrtooltest::Quote(file) + parse);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "M\xc3\xa4rz \\xFF\\xC3.dsr\n");
+  run = dsrtooltest::DsrtoolScript(folder, "\"$DSRTOOL\" lint --json " + dsrtooltest::Quote(folder.Write("M\xc3\xa4rz \xff\xc3.dsr", "<a>")) + parse);
+  EXPECT_EQ(run.out, "M\xc3\xa4rz \\xFF\\xC3.dsr\n") << run.err;
+}
+
 }  // namespace
