@@ -38,6 +38,12 @@ void CarryOverMedia(const DeviceSeriesModel& installed, DeviceSeriesModel& packa
   for (int32_t i = 0; i < packageMedia; ++i) byName[static_cast<size_t>(i)] = i;
   const RecordArray<MediaInfo>& media = package.aMediaInfoList;
   std::stable_sort(byName.begin(), byName.end(), [&media](int32_t a, int32_t b) { return NameBefore(media[a], media[b]); });
+  // The visibility each of them has in the package's document, before installed media change it.
+  std::vector<bool> documentVisible;
+  if (report) {
+    documentVisible.reserve(static_cast<size_t>(packageMedia));
+    for (int32_t i = 0; i < packageMedia; ++i) documentVisible.push_back(media[i].bVisibleMedia);
+  }
 
   for (int32_t installedIndex = 0; installedIndex < installed.aMediaInfoList.GetSize(); ++installedIndex) {
     const MediaInfo& userMedium = installed.aMediaInfoList[installedIndex];
@@ -47,7 +53,10 @@ void CarryOverMedia(const DeviceSeriesModel& installed, DeviceSeriesModel& packa
     if (found != byName.end() && SameMediaName(package.aMediaInfoList[*found], userMedium)) {
       // The package's definition wins for everything but the user's choice to show or hide it; of
       // several installed media with this name, the last one's choice stays.
-      if (report) report->visibilityKept.push_back({installedIndex, *found, package.aMediaInfoList[*found].bVisibleMedia});
+      if (report) {
+        report->visibilityKept.push_back(
+            {installedIndex, *found, package.aMediaInfoList[*found].bVisibleMedia, documentVisible[static_cast<size_t>(*found)]});
+      }
       package.aMediaInfoList[*found].bVisibleMedia = userMedium.bVisibleMedia;
     } else {
       const int32_t mergedIndex = package.aMediaInfoList.Append(userMedium);

@@ -16,11 +16,14 @@ struct MergeReport {
     int32_t installedIndex;
     int32_t mergedIndex;
   };
-  // A package medium that took an installed medium's visibility (`packageVisible` is what it had).
+  // A package medium that took an installed medium's visibility. `packageVisible` is what it had
+  // just before (an earlier installed medium of the same name may have set it already);
+  // `documentVisible` is what the package's document gives it.
   struct VisibilityKept {
     int32_t installedIndex;
     int32_t packageIndex;
     bool packageVisible;
+    bool documentVisible;
   };
   // A permission set's calibration list shortened from `before` to `after` entries.
   struct Trimmed {

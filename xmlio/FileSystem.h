@@ -35,6 +35,9 @@ class NewFile {
   virtual bool Flush(std::string& reason) = 0;
   // Closes the file; false when closing reports an error (written bytes may then be lost).
   virtual bool Close(std::string& reason) = 0;
+  // The system's handle of the open file where an interrupt handler needs it to remove the file
+  // (Windows); null elsewhere and once closed.
+  virtual void* Handle() { return nullptr; }
 };
 
 class FileSystem {

@@ -47,6 +47,8 @@ class Win32NewFile : public NewFile {
 
   bool Close(std::string& reason) override { return Report(win32::CheckLastError(CloseHandle(file_.release())), reason); }
 
+  void* Handle() override { return file_.get(); }
+
  private:
   win32::UniqueFile file_;
 };

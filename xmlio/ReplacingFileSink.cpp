@@ -66,18 +66,28 @@ ReplacingFileSink::ReplacingFileSink(FileSystem& files, std::string target, Opti
                       "cannot create a temporary file beside it: " + options_.temporary + " is in the way (" + leftover.reason + ")");
     }
     if (leftover.kind == WriteTarget::Kind::kFile) files_.Remove(options_.temporary);
+    // Registered before it exists, so that an interrupt at any moment leaves nothing behind.
+    registration_ = TemporaryFileRegistration(options_.temporary);
     file_ = files_.CreateNew(options_.temporary, like, taken, reason);
-    if (!file_) throw SaveError(SaveError::Step::kCreate, target_, "cannot create a temporary file beside it: " + reason);
+    if (!file_) {
+      registration_.Release();
+      throw SaveError(SaveError::Step::kCreate, target_, "cannot create a temporary file beside it: " + reason);
+    }
     temporary_ = options_.temporary;
+    registration_.AttachHandle(file_->Handle());
     return;
   }
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string candidate = TemporaryName(target_, options_.uniquePart ? options_.uniquePart() : RandomUniquePart());
+    registration_ = TemporaryFileRegistration(candidate);
     file_ = files_.CreateNew(candidate, like, taken, reason);
     if (file_) {
       temporary_ = candidate;
+      registration_.AttachHandle(file_->Handle());
       return;
     }
+    // Not ours: someone else's file under that name must survive an interrupt.
+    registration_.Release();
     if (!taken) throw SaveError(SaveError::Step::kCreate, target_, "cannot create a temporary file beside it: " + reason);
   }
   throw SaveError(SaveError::Step::kCreate, target_, "cannot create a temporary file beside it: every name tried is taken");
@@ -85,9 +95,11 @@ ReplacingFileSink::ReplacingFileSink(FileSystem& files, std::string target, Opti
 
 ReplacingFileSink::~ReplacingFileSink() {
   std::string ignored;
+  registration_.AttachHandle(nullptr);
   if (file_) file_->Close(ignored);
   file_.reset();
   if (!temporary_.empty()) files_.Remove(temporary_);
+  registration_.Release();
 }
 
 bool ReplacingFileSink::CheckTarget() {
@@ -107,6 +119,8 @@ void ReplacingFileSink::Complete() {
   std::string reason;
   if (!file_->Flush(reason)) throw SaveError(SaveError::Step::kWrite, target_, "cannot write: " + reason);
   const std::unique_ptr<NewFile> file = std::move(file_);
+  // Closed, the file is removed by its name if an interrupt comes.
+  registration_.AttachHandle(nullptr);
   if (!file->Close(reason)) throw SaveError(SaveError::Step::kWrite, target_, "cannot write: " + reason);
 }
 
@@ -117,6 +131,7 @@ void ReplacingFileSink::Commit() {
   std::string reason;
   if (!files_.Replace(temporary_, target_, reason)) throw SaveError(SaveError::Step::kReplace, target_, "cannot replace it: " + reason);
   temporary_.clear();
+  registration_.Release();
 }
 
 }  // namespace xmlio

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "xmlio/FileSystem.h"
+#include "xmlio/TemporaryFiles.h"
 #include "xmlio/XmlWriter.h"
 
 namespace xmlio {
@@ -95,6 +96,8 @@ class ReplacingFileSink : public OutputSink {
   Options options_;
   std::string temporary_;
   std::unique_ptr<NewFile> file_;
+  // The temporary file, for removal on an interrupt (see TemporaryFiles.h).
+  TemporaryFileRegistration registration_;
   bool replacesAFile_ = false;
 };
 

@@ -5,7 +5,9 @@
 # elements neither crash it nor exhaust its stack; diff exits 0, 1 or 2 with the differences on
 # stdout; lint exits 0 or 1 with its findings placed by line and column; "-" writes the document's
 # exact bytes to standard output; documents in the code pages of Windows read; --version and a
-# mistyped subcommand.
+# mistyped subcommand; "-" for standard input in check, diff, lint and roundtrip; format keeping the
+# version and the tab-indented CR LF layout of a file, format -i refusing a read-only file; merge
+# --in-place keeping INSTALLED.bak.
 # Usage: dsrtool_wine_test.sh path/to/dsrtool.exe
 set -u
 exe=$1
@@ -189,6 +191,57 @@ for case in 'windows-874:CP874:กระดาษมัน' 'windows-1250:CP1250
     [ "$(printf '%s' "$out" | tr -d '\r')" = "0 visible $name" ] || fail "the medium of a document in $declared read as: $out"
   fi
 done
+
+# "-" reads standard input as every command reads a file, named "standard input" in messages.
+run_from() {
+  local input=$1
+  shift
+  wine "$exe" "$@" <"$input" >"$work/out" 2>"$work/err"
+  code=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+run_from "$docs/valid.dsr" check -
+[ "$code" -eq 0 ] || fail "check - exited $code: $err"
+run_from "$docs/valid.dsr" diff - 'C:\dsr\newer.dsr'
+[ "$code" -eq 1 ] || fail "diff - exited $code: $err"
+[ "$(printf '%s' "$out" | tr -d '\r')" = "changed strVersion: 3.3.0.0 -> 3.3.1.0" ] || fail "diff - printed: $out"
+run_from "$docs/invalid.dsr" check -
+[ "$code" -eq 1 ] || fail "check - of the invalid document exited $code"
+case "$err" in 'dsrtool: standard input'*aMediaInfoList*) ;; *) fail "check - of the invalid document: $err" ;; esac
+run_from "$docs/lint.dsr" lint -
+[ "$code" -eq 1 ] || fail "lint - exited $code: $err"
+case "$(printf '%s' "$out" | tr -d '\r')" in 'standard input:2:'*'[not-a-number]') ;; *) fail "lint - printed: $out" ;; esac
+run_into "$work/from-input.dsr" roundtrip - - <"$docs/valid.dsr"
+cmp -s "$work/from-input.dsr" "$docs/out.dsr" || fail "roundtrip - - differs from roundtrip to a file"
+
+# format keeps the version and the layout it finds (tabs, CR LF); -i rewrites the file in place
+# and refuses a read-only one; merge --in-place keeps INSTALLED.bak.
+run_into "$docs/tabbed-crlf.dsr" format --indent=tab --crlf 'C:\dsr\newer.dsr'
+[ "$code" -eq 0 ] || fail "format --indent=tab --crlf exited $code: $(cat "$work/err")"
+grep -q $'^\t<aModelInfoList/>\r$' "$docs/tabbed-crlf.dsr" || fail "format --indent=tab --crlf wrote: $(head -c 300 "$docs/tabbed-crlf.dsr")"
+run_into "$work/formatted.dsr" format 'C:\dsr\tabbed-crlf.dsr'
+[ "$code" -eq 0 ] || fail "format exited $code: $(cat "$work/err")"
+cmp -s "$work/formatted.dsr" "$docs/tabbed-crlf.dsr" || fail "format of a tab-indented CR LF document changed it: $(head -c 300 "$work/formatted.dsr")"
+run_into "$work/formatted.dsr" format --indent=2 'C:\dsr\tabbed-crlf.dsr'
+grep -q $'\r' "$work/formatted.dsr" && fail "format --indent=2 wrote carriage returns"
+grep -q 'strVersion="3.3.1.0"' "$work/formatted.dsr" || fail "format did not keep the version 3.3.1.0"
+cp "$docs/valid.dsr" "$docs/compact.dsr"
+run format -i --indent=tab --crlf 'C:\dsr\compact.dsr'
+[ "$code" -eq 0 ] || fail "format -i exited $code: $err"
+grep -q $'^\t<aModelInfoList/>\r$' "$docs/compact.dsr" || fail "format -i did not rewrite the file: $(head -c 200 "$docs/compact.dsr")"
+chmod 444 "$docs/compact.dsr"
+cp "$docs/compact.dsr" "$work/compact-before.dsr"
+run format -i 'C:\dsr\compact.dsr'
+[ "$code" -eq 1 ] || fail "format -i of a read-only file exited $code"
+case "$err" in *'read-only'*) ;; *) fail "format -i of a read-only file gave no reason: $err" ;; esac
+cmp -s "$docs/compact.dsr" "$work/compact-before.dsr" || fail "format -i changed a read-only file"
+chmod 644 "$docs/compact.dsr"
+cp "$docs/valid.dsr" "$docs/installed.dsr"
+run merge --in-place 'C:\dsr\installed.dsr' 'C:\dsr\newer.dsr'
+[ "$code" -eq 0 ] || fail "merge --in-place exited $code: $err"
+cmp -s "$docs/installed.dsr.bak" "$docs/valid.dsr" || fail "merge --in-place kept no backup of the installed bytes"
+grep -q 'strVersion="3.3.1.0"' "$docs/installed.dsr" || fail "merge --in-place did not write the merged document"
 
 run --version
 [ "$code" -eq 0 ] || fail "--version exited $code"

@@ -268,6 +268,8 @@ TEST(MergeInstalledMedia, ReportsWhatItDid) {
   EXPECT_TRUE(report.visibilityKept[0].packageVisible);
   EXPECT_EQ(report.visibilityKept[1].installedIndex, 2);
   EXPECT_FALSE(report.visibilityKept[1].packageVisible);  // the first match had already hidden it
+  EXPECT_TRUE(report.visibilityKept[1].documentVisible);  // but the package's document shows it
+  EXPECT_TRUE(report.visibilityKept[0].documentVisible);
   ASSERT_EQ(report.appended.size(), 2u);
   EXPECT_EQ(report.appended[0].installedIndex, 1);
   EXPECT_EQ(report.appended[0].mergedIndex, 2);

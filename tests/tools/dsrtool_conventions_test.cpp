@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -138,12 +139,16 @@ TEST(DsrtoolConventions, InPlaceRewritesTheInputAtomically) {
   EXPECT_EQ(Dsrtool(folder, {"media", file}).out, "0 hidden Vinyl\n");
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"doc.dsr"});
 
-  // merge --in-place writes onto INSTALLED, as the installer does.
-  const std::string installed = folder.Write("installed.dsr", MinimalDocument(MediumElement("Glossy Vinyl", false) + MediumElement("Mine", true)));
+  // merge --in-place writes onto INSTALLED, as the installer does, keeping the installed bytes in
+  // INSTALLED.bak.
+  const std::string userVersion = MinimalDocument(MediumElement("Glossy Vinyl", false) + MediumElement("Mine", true));
+  const std::string installed = folder.Write("installed.dsr", userVersion);
   const std::string package = folder.Write("package.dsr", testsupport::TwoMediaDocument());
   ASSERT_EQ(Dsrtool(folder, {"merge", "--in-place", installed, package}).exitCode, 0);
   EXPECT_EQ(Dsrtool(folder, {"media", installed}).out, "0 hidden Glossy Vinyl\n1 hidden Matte Canvas\n2 visible Mine\n");
-  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"doc.dsr", "installed.dsr", "package.dsr"}));
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"doc.dsr", "installed.dsr", "installed.dsr.bak", "package.dsr"}));
+  EXPECT_EQ(ReadFile(installed + ".bak"), userVersion);
+  std::remove((installed + ".bak").c_str());
 
   // A document that does not read leaves the file as it was.
   const std::string bad = folder.Write("bad.dsr", "<DeviceSeries/>");
@@ -215,12 +220,14 @@ TEST(DsrtoolConventions, MergeReportSaysWhatTheUpdateDoes) {
   Outcome run = Dsrtool(folder, {"merge", "--report", installed, package});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
+            "visibility changed: 1\n"
+            "  \"Glossy Vinyl\" (medium 0): hidden as installed (the package's document has it visible)\n"
+            "values the package replaces: 0 in 0 media\n"
             "media carried over: 1\n"
             "  \"Mine\": installed medium 1 appended as medium 1, visible\n"
-            "visibility kept: 1\n"
-            "  \"Glossy Vinyl\" (medium 0): hidden as installed (the package has it visible)\n"
             "calibration entries trimmed: 1 permission sets\n"
             "  \"Mine\" (medium 1), permission set 0 (nPermissionIndex 1): 5 entries, 1 removed, 4 kept for the separation's input channels\n"
+            "installed media left as the package has them: 0\n"
             "version stamped: 3.3.1.0 (the package's)\n");
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"installed.dsr", "package.dsr"}));
 
@@ -228,10 +235,11 @@ TEST(DsrtoolConventions, MergeReportSaysWhatTheUpdateDoes) {
   run = Dsrtool(folder, {"merge", "--report", "--json", installed, package, out});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
-            "{\"carriedOver\": [\n"
-            "  {\"name\": \"Mine\", \"installedIndex\": 1, \"mediumIndex\": 1, \"visible\": true}],\n"
-            "\"visibilityKept\": [\n"
+            "{\"visibilityKept\": [\n"
             "  {\"name\": \"Glossy Vinyl\", \"installedIndex\": 0, \"mediumIndex\": 0, \"visible\": false, \"packageVisible\": true}],\n"
+            "\"valuesReplaced\": [],\n"
+            "\"carriedOver\": [\n"
+            "  {\"name\": \"Mine\", \"installedIndex\": 1, \"mediumIndex\": 1, \"visible\": true}],\n"
             "\"calibrationTrimmed\": [\n"
             "  {\"name\": \"Mine\", \"mediumIndex\": 1, \"permissionSetIndex\": 0, \"nPermissionIndex\": 1, \"before\": 5, \"after\": 4}],\n"
             "\"version\": \"3.3.1.0\"}\n");
@@ -240,8 +248,134 @@ TEST(DsrtoolConventions, MergeReportSaysWhatTheUpdateDoes) {
   // The report of a merge that changes nothing.
   run = Dsrtool(folder, {"merge", "--report", package, package});
   EXPECT_EQ(run.out,
-            "media carried over: 0\nvisibility kept: 1\n  \"Glossy Vinyl\" (medium 0): visible as installed, as the package has it\n"
-            "calibration entries trimmed: 0 permission sets\nversion stamped: 3.3.1.0 (the package's)\n");
+            "visibility changed: 0\nvalues the package replaces: 0 in 0 media\nmedia carried over: 0\n"
+            "calibration entries trimmed: 0 permission sets\ninstalled media left as the package has them: 1 (--verbose lists them)\n"
+            "version stamped: 3.3.1.0 (the package's)\n");
+}
+
+// The report of an update onto media the user has tuned: what the user loses comes first (the
+// visibility that differs from what the package's document holds, and each value the package's
+// definition replaces), media the update leaves as the package has them are one line, listed with
+// --verbose. Two installed media of one name decide the visibility in turn; the report judges the
+// result by the package's document, not by what the earlier one set.
+TEST(DsrtoolConventions, MergeReportNamesWhatTheUserLoses) {
+  TempFolder folder;
+  const auto medium = [](const std::string& name, bool visible, int dryTime = 0) {
+    std::string element = MediumElement(name, visible);
+    const std::string dry = "<nDryTime>0</nDryTime>";
+    return element.replace(element.find(dry), dry.size(), "<nDryTime>" + std::to_string(dryTime) + "</nDryTime>");
+  };
+  const std::string lists = testsupport::ListsWith("", "");
+  std::string installedMedia = medium("Glossy Vinyl", false, 45) + medium("Canvas", true) + medium("Banner", true) +
+                               medium("Paper", true) + medium("Paper", false) + medium("Film", false) + medium("Film", true);
+  std::string packageMedia = medium("Glossy Vinyl", true, 40) + medium("Canvas", true) + medium("Banner", false) +
+                             medium("Paper", true) + medium("Film", true);
+  for (int i = 0; i < 20; ++i) {
+    installedMedia += medium("Other " + std::to_string(i), true);
+    packageMedia += medium("Other " + std::to_string(i), true);
+  }
+  const std::string installed = folder.Write("installed.dsr", testsupport::DsrDocument(testsupport::RequiredChildren(installedMedia, lists)));
+  const std::string package = folder.Write("package.dsr", testsupport::DsrDocument(testsupport::RequiredChildren(packageMedia, lists), "3.3.1.0"));
+
+  Outcome run = Dsrtool(folder, {"merge", "--report", installed, package});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "visibility changed: 3\n"
+            "  \"Glossy Vinyl\" (medium 0): hidden as installed (the package's document has it visible)\n"
+            "  \"Banner\" (medium 2): visible as installed (the package's document has it hidden)\n"
+            "  \"Paper\" (medium 3): hidden as installed (the package's document has it visible); installed media 3 and 4 have this name, the last one decides\n"
+            "values the package replaces: 1 in 1 media\n"
+            "  \"Glossy Vinyl\" (medium 0): nDryTime: 45 -> 40\n"
+            "media carried over: 0\n"
+            "calibration entries trimmed: 0 permission sets\n"
+            "installed media left as the package has them: 22 (--verbose lists them)\n"
+            "version stamped: 3.3.1.0 (the package's)\n");
+
+  run = Dsrtool(folder, {"merge", "--report", "--verbose", installed, package});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("installed media left as the package has them: 22\n"
+                         "  \"Canvas\" (medium 1): visible, as installed\n"
+                         "  \"Film\" (medium 4): visible, as installed\n"
+                         "  \"Other 0\" (medium 5): visible, as installed\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  \"Other 19\" (medium 24): visible, as installed\nversion stamped"), std::string::npos) << run.out;
+
+  run = Dsrtool(folder, {"merge", "--report", "--json", installed, package});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("\"valuesReplaced\": [\n"
+                         "  {\"name\": \"Glossy Vinyl\", \"installedIndex\": 0, \"mediumIndex\": 0, \"path\": \"nDryTime\", "
+                         "\"installed\": \"45\", \"package\": \"40\"}],\n"),
+            std::string::npos)
+      << run.out;
+  // Both installed Film media are reported against the package's document, which shows it.
+  EXPECT_NE(run.out.find("{\"name\": \"Film\", \"installedIndex\": 5, \"mediumIndex\": 4, \"visible\": false, \"packageVisible\": true},\n"
+                         "  {\"name\": \"Film\", \"installedIndex\": 6, \"mediumIndex\": 4, \"visible\": true, \"packageVisible\": true}"),
+            std::string::npos)
+      << run.out;
+
+  EXPECT_EQ(Dsrtool(folder, {"merge", "--verbose", installed, package, folder.Path("out.dsr")}).exitCode, 2);
+}
+
+// The media list is in the order the RIP shows it: a medium whose place among the others changed is
+// moved (one inserted before the rest moves none of them). --stat counts the changes per record
+// kind; a terminal gets colour, unless NO_COLOR is set.
+TEST(DsrtoolConventions, DiffReportsMovedMediaCountsAndColours) {
+  TempFolder folder;
+  const std::string a = folder.Write("a.dsr", MinimalDocument(MediumElement("A", true) + MediumElement("B", true) +
+                                                              MediumElement("C", true) + MediumElement("D", true)));
+  const std::string b = folder.Write("b.dsr", MinimalDocument(MediumElement("B", true) + MediumElement("C", true) + MediumElement("D", true) +
+                                                              MediumElement("A", false) + MediumElement("E", true), "3.3.1.0"));
+  const std::string inserted = folder.Write("inserted.dsr", MinimalDocument(MediumElement("E", true) + MediumElement("A", true) +
+                                                                            MediumElement("B", true) + MediumElement("C", true) +
+                                                                            MediumElement("D", true)));
+  Outcome run = Dsrtool(folder, {"diff", a, b});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out,
+            "changed strVersion: 3.3.0.0 -> 3.3.1.0\n"
+            "changed aMediaInfoList/MediaInfo[English=\"A\"]/bVisibleMedia: true -> false\n"
+            "added aMediaInfoList/MediaInfo[English=\"E\"]\n"
+            "moved aMediaInfoList/MediaInfo[English=\"A\"]: 0 -> 3\n");
+  run = Dsrtool(folder, {"diff", a, inserted});
+  EXPECT_EQ(run.out, "added aMediaInfoList/MediaInfo[English=\"E\"]\n");
+  run = Dsrtool(folder, {"diff", "--json", b, a});
+  EXPECT_NE(run.out.find("{\"path\": \"aMediaInfoList/MediaInfo[English=\\\"A\\\"]\", \"change\": \"moved\", \"old\": \"3\", \"new\": \"0\"}"),
+            std::string::npos)
+      << run.out;
+
+  run = Dsrtool(folder, {"diff", "--stat", a, b});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, " DeviceSeries | 1 changed\n MediaInfo    | 1 added, 1 changed, 1 moved\n 4 changes in 2 record kinds\n");
+  run = Dsrtool(folder, {"diff", "--stat", "--json", a, b});
+  EXPECT_EQ(run.out,
+            "[\n{\"kind\": \"DeviceSeries\", \"added\": 0, \"removed\": 0, \"changed\": 1, \"moved\": 0},\n"
+            "{\"kind\": \"MediaInfo\", \"added\": 1, \"removed\": 0, \"changed\": 1, \"moved\": 1}\n]\n");
+  run = Dsrtool(folder, {"diff", "--stat", a, a});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "");
+
+  // On a terminal (script(1) gives the command one) each line has its colour; redirected, as every
+  // run above, or with NO_COLOR, there is none.
+  const std::string onTerminal = "script -qec " + dsrtooltest::Quote("\"$DSRTOOL\" diff " + a + " " + b) + " /dev/null";
+  run = dsrtooltest::DsrtoolScript(folder, onTerminal);
+  EXPECT_NE(run.out.find("\033[36mmoved aMediaInfoList/MediaInfo[English=\"A\"]: 0 -> 3\033[0m"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\033[32madded "), std::string::npos) << run.out;
+  run = dsrtooltest::DsrtoolScript(folder, "NO_COLOR=1 " + onTerminal);
+  EXPECT_NE(run.out.find("moved aMediaInfoList"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\033'), std::string::npos) << run.out;
+}
+
+// A file name that is not UTF-8 (a POSIX name is any bytes) still gives JSON every parser reads:
+// its stray bytes are the text \xHH; valid UTF-8 in it stays as it is.
+TEST(DsrtoolConventions, JsonReadsWhateverTheFileName) {
+  TempFolder folder;
+  const std::string file = folder.Write("M\xc3\xa4rz \xff\xc3.dsr", testsupport::TwoMediaDocument());
+  const std::string parse = " | python3 -c 'import json, sys; print(json.load(sys.stdin)[0][\"file\"].rsplit(\"/\", 1)[1])'";
+  Outcome run = dsrtooltest::DsrtoolScript(folder, "\"$DSRTOOL\" media --json " + dsrtooltest::Quote(file) + parse);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "M\xc3\xa4rz \\xFF\\xC3.dsr\n");
+  run = dsrtooltest::DsrtoolScript(folder, "\"$DSRTOOL\" lint --json " + dsrtooltest::Quote(folder.Write("M\xc3\xa4rz \xff\xc3.dsr", "<a>")) + parse);
+  EXPECT_EQ(run.out, "M\xc3\xa4rz \\xFF\\xC3.dsr\n") << run.err;
 }
 
 }  // namespace

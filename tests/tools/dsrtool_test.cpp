@@ -351,6 +351,88 @@ TEST(Dsrtool, MergePreviewsTheUpdate) {
   }
 }
 
+// An in-place merge keeps the installed bytes in INSTALLED.bak exactly as the installer's update
+// does: taken right before the replacement, replaced by a later update, and left alone by a run whose
+// merge gives the installed bytes again (the backup then keeps the user's own version).
+TEST(Dsrtool, MergeInPlaceKeepsABackupAsTheInstallerDoes) {
+  TempFolder folder;
+  const std::string installed = folder.Write("installed.dsr", InstalledWithAMediumOfTheirOwn());
+  const std::string package = folder.Write("package.dsr", PackageWithTwoMedia());
+  const std::string backup = installed + ".bak";
+  // Both as the writer writes them (every language of a name given), so that a merge onto its own
+  // result gives the same bytes again.
+  ASSERT_EQ(Dsrtool(folder, {"roundtrip", "--in-place", package}).exitCode, 0);
+  ASSERT_EQ(Dsrtool(folder, {"roundtrip", "--in-place", installed}).exitCode, 0);
+  const std::string userVersion = ReadFile(installed);
+
+  Outcome run = Dsrtool(folder, {"merge", "--in-place", installed, package});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFile(backup), userVersion);
+  const std::string merged = ReadFile(installed);
+  EXPECT_EQ(Dsrtool(folder, {"media", installed}).out, "0 hidden Glossy Vinyl\n1 visible Matte Canvas\n2 visible Mine\n");
+
+  // Again: the merge gives the same bytes, so neither the description nor its backup changes.
+  run = Dsrtool(folder, {"merge", "--in-place", installed, package});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFile(installed), merged);
+  EXPECT_EQ(ReadFile(backup), userVersion);
+
+  // A different update replaces the backup with the bytes it replaces.
+  folder.Write("installed.dsr", testsupport::TwoMediaDocument());
+  run = Dsrtool(folder, {"merge", "--in-place", installed, package});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFile(backup), testsupport::TwoMediaDocument());
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"installed.dsr", "installed.dsr.bak", "package.dsr"}));
+
+  // A backup that cannot be written leaves the description as it was.
+  const std::string before = folder.Write("installed.dsr", userVersion);
+  ASSERT_EQ(::chmod(backup.c_str(), 0444), 0);
+  run = Dsrtool(folder, {"merge", "--in-place", installed, package});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(IsOneLine(run.err)) << run.err;
+  EXPECT_NE(run.err.find("installed.dsr.bak cannot be written"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadFile(installed), userVersion);
+  EXPECT_EQ(ReadFile(backup), testsupport::TwoMediaDocument());
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"installed.dsr", "installed.dsr.bak", "package.dsr"}));
+}
+
+// Every rewrite in place leaves a read-only file alone with the reason (as the installer does),
+// unless --force; forced, the file keeps its permissions.
+TEST(Dsrtool, InPlaceRefusesAReadOnlyFileUnlessForced) {
+  TempFolder folder;
+  const std::string package = folder.Write("package.dsr", PackageWithTwoMedia());
+  const std::string file = folder.Path("held.dsr");
+  const std::vector<std::vector<std::string>> commands = {
+      {"merge", "--in-place", file, package}, {"roundtrip", "--in-place", file}, {"format", "-i", file}};
+  for (const std::vector<std::string>& command : commands) {
+    const std::string original = InstalledWithAMediumOfTheirOwn() + "\n";
+    folder.Write("held.dsr", original);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    Outcome run = Dsrtool(folder, command);
+    EXPECT_EQ(run.exitCode, 1) << command[0];
+    EXPECT_EQ(run.err, "dsrtool: " + file + ": it is read-only; left unchanged (--force replaces it all the same)\n");
+    EXPECT_EQ(ReadFile(file), original);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"held.dsr", "package.dsr"})) << command[0];
+
+    std::vector<std::string> forced = command;
+    forced.push_back("--force");
+    run = Dsrtool(folder, forced);
+    EXPECT_EQ(run.exitCode, 0) << command[0] << run.err;
+    EXPECT_NE(ReadFile(file), original) << command[0];
+    struct stat status;
+    ASSERT_EQ(::lstat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode, S_IFREG | 0444) << command[0];
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    std::remove((file + ".bak").c_str());
+
+    // --force only goes with a rewrite in place.
+    std::vector<std::string> misplaced = {command[0], "--force", file};
+    if (command[0] == "merge") misplaced = {"merge", "--force", file, package, folder.Path("out.dsr")};
+    if (command[0] == "roundtrip") misplaced.push_back(folder.Path("out.dsr"));
+    EXPECT_EQ(Dsrtool(folder, misplaced).exitCode, 2) << command[0];
+  }
+}
+
 // `-` reads standard input wherever a command reads a document, and a pipe or a process
 // substitution named as a file is read as well: each gives what the file itself gives.
 TEST(Dsrtool, ReadsStandardInputPipesAndProcessSubstitutions) {
@@ -405,6 +487,35 @@ TEST(Dsrtool, ReadsStandardInputPipesAndProcessSubstitutions) {
   ASSERT_EQ(Dsrtool(folder, {"roundtrip", package, fromFile}).exitCode, 0);
   ASSERT_EQ(DsrtoolScript(folder, "\"$DSRTOOL\" roundtrip - " + Quote(fromInput) + " <" + Quote(package)).exitCode, 0);
   EXPECT_EQ(ReadFile(fromInput), ReadFile(fromFile));
+}
+
+// lint places its findings by line and column in standard input as in a file, naming it "standard
+// input", and leaves no copy of it behind (the copy it reads lies in TMPDIR while it runs).
+TEST(Dsrtool, LintReadsStandardInputAsAFile) {
+  TempFolder folder;
+  std::vector<std::string> documents = {testsupport::TwoMediaDocument()};
+  for (const testsupport::MalformedDocument& row : testsupport::MalformedDocuments()) {
+    if (documents.size() < 4) documents.push_back(row.contents);
+  }
+  for (const std::string& document : documents) {
+    const std::string file = folder.Write("doc.dsr", document);
+    const Outcome fromFile = Dsrtool(folder, {"lint", file});
+    std::string expected = fromFile.out;
+    for (size_t at = expected.find(file); at != std::string::npos; at = expected.find(file, at)) expected.replace(at, file.size(), "standard input");
+    for (const std::string& script : {"cat " + Quote(file) + " | TMPDIR=" + Quote(folder.Path()) + " \"$DSRTOOL\" lint -",
+                                      "TMPDIR=" + Quote(folder.Path()) + " \"$DSRTOOL\" lint --json - <" + Quote(file)}) {
+      const Outcome run = DsrtoolScript(folder, script);
+      EXPECT_EQ(run.exitCode, fromFile.exitCode) << script << run.err;
+      EXPECT_EQ(run.err, fromFile.err) << script;
+      if (script.find("--json") == std::string::npos) {
+        EXPECT_EQ(run.out, expected) << script;
+      } else if (fromFile.exitCode != 0) {
+        EXPECT_NE(run.out.find("{\"file\": \"standard input\", \"line\": "), std::string::npos) << run.out;
+      }
+      EXPECT_EQ(folder.Entries(), std::vector<std::string>{"doc.dsr"}) << script;
+    }
+  }
+  EXPECT_EQ(DsrtoolScript(folder, "\"$DSRTOOL\" lint - - </dev/null").exitCode, 2);
 }
 
 // A document on standard input that does not read fails as the same file fails, named "standard

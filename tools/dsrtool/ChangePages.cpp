@@ -137,9 +137,9 @@ std::string MergePage(const std::string& installedName, const std::string& packa
   else html += "<table><tr><th>Medium</th><th>Position</th><th>Shown, as installed</th><th>The package had</th></tr>";
   for (const auto& kept : report.visibilityKept) {
     const bool visible = installed.aMediaInfoList[kept.installedIndex].bVisibleMedia;
-    html += std::string("<tr") + (visible == kept.packageVisible ? "" : " class=\"changed\"") + "><td>" +
+    html += std::string("<tr") + (visible == kept.documentVisible ? "" : " class=\"changed\"") + "><td>" +
             E(merged.aMediaInfoList[kept.packageIndex].strMediaName[0]) + "</td><td class=\"num\">" + Int(kept.packageIndex) + "</td><td>" +
-            Visibility(visible) + "</td><td>" + Visibility(kept.packageVisible) + "</td></tr>";
+            Visibility(visible) + "</td><td>" + Visibility(kept.documentVisible) + "</td></tr>";
   }
   if (!report.visibilityKept.empty()) html += "</table>\n";
 

@@ -328,6 +328,7 @@ const char* KindName(Change::Kind kind) {
     case Change::Kind::kAdded: return "added";
     case Change::Kind::kRemoved: return "removed";
     case Change::Kind::kChanged: return "changed";
+    case Change::Kind::kMoved: return "moved";
   }
   return "changed";
 }

@@ -19,7 +19,9 @@ namespace dsrtool {
 // position is left out when there is only one). A second record with the same key gets "[2]" after
 // the key.
 struct Change {
-  enum class Kind { kAdded, kRemoved, kChanged };
+  // kMoved is never given by the comparison below, which matches records by key wherever they
+  // stand: tools that compare the order of a list (diff's media) add it on top.
+  enum class Kind { kAdded, kRemoved, kChanged, kMoved };
   std::string path;
   Kind kind;
   // The value on each side: the text of a value element or attribute; none for a side where the
@@ -28,7 +30,7 @@ struct Change {
   std::optional<std::string> newValue;
 };
 
-// "added", "removed" or "changed".
+// "added", "removed", "changed" or "moved".
 const char* KindName(Change::Kind kind);
 
 // The differences between two documents as DeviceSeriesIO::SaveTo writes them (compact layout),

@@ -9,6 +9,11 @@ void SetBinaryStandardOutput();
 
 // Whether standard output is a terminal (not a file or a pipe): where a person reads it.
 bool StandardOutputIsTerminal();
+// Makes the terminal on standard output take colour escapes (ANSI); false when it cannot (an old
+// Windows console), and then none should be written.
+bool EnableTerminalColour();
+// Whether standard error is a terminal: where progress may be shown.
+bool StandardErrorIsTerminal();
 // Makes standard input pass bytes through as they are (no carriage return dropped on Windows).
 void SetBinaryStandardInput();
 

@@ -7,6 +7,8 @@ namespace dsrtool {
 void SetBinaryStandardOutput() {}
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool EnableTerminalColour() { return true; }
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 void SetBinaryStandardInput() {}
 
 }  // namespace dsrtool

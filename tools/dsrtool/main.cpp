@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <iostream>
 #include <iterator>
@@ -24,14 +25,26 @@
 #include "deviceseries/MediaMerge.h"
 #include "tools/dsrtool/ChangePages.h"
 #include "tools/dsrtool/Datasheet.h"
+#include "deviceseries/RecordTable.h"
+#include "installer/DeviceDescriptionUpdate.h"
+#include "installer/FileOperations.h"
+#ifdef _WIN32
+#include "installer/Win32Platform.h"
+#else
+#include "installer/PosixPlatform.h"
+#endif
 #include "tools/dsrtool/DocumentDiff.h"
 #include "tools/dsrtool/Json.h"
 #include "tools/dsrtool/Lint.h"
+#include "tools/dsrtool/Progress.h"
 #include "tools/dsrtool/StandardOutput.h"
 #include "tools/dsrtool/Utf8Arguments.h"
 #include "xmlio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
 #include "xmlio/ElementValues.h"
+#include "xmlio/FileSystem.h"
+#include "xmlio/ReplacingFileSink.h"
+#include "xmlio/TemporaryFiles.h"
 
 namespace {
 
@@ -139,17 +152,39 @@ std::shared_ptr<const std::string> ReadStream(const std::string& path) {
   return contents;
 }
 
+// The size of the file at `path`, or 0 when it cannot be told.
+uint64_t FileSize(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(std::filesystem::u8path(path), error);
+  return error ? 0 : static_cast<uint64_t>(size);
+}
+
+// io.Read(model), with a progress line for a large document (see Progress.h).
+bool ReadWithProgress(DeviceSeriesIO2& io, DeviceSeriesModel& model, const std::string& name, uint64_t bytes) {
+  const dsrtool::ProgressLine progress("reading " + OneLine(name), bytes);
+  return io.Read(model);
+}
+
+// What a save of `model` is shown as: the bytes the model was read from stand for the work.
+std::unique_ptr<dsrtool::ProgressLine> WritingProgress(const std::string& name, const DeviceSeriesModel& model) {
+  return std::make_unique<dsrtool::ProgressLine>("writing " + OneLine(name), model.nSourceBytes);
+}
+
 // Reads `path` as the installer does; on failure prints the reason and returns false. `version`,
 // when given, receives the document's version number. `-` is standard input; a pipe or another
 // stream is read whole first (see IsStream).
 bool ReadModel(const std::string& path, DeviceSeriesModel& model, int32_t* version = nullptr) {
   DeviceSeriesIO2 io(SourceName(path));
+  uint64_t bytes = 0;
   if (path == kStandardInput || IsStream(path)) {
     std::shared_ptr<const std::string> contents = ReadStream(path);
     if (!contents) return false;
+    bytes = contents->size();
     io.SetContents(std::move(contents));
+  } else {
+    bytes = FileSize(path);
   }
-  if (io.Read(model)) {
+  if (ReadWithProgress(io, model, SourceName(path), bytes)) {
     if (version) *version = io.GetVersionNumber();
     return true;
   }
@@ -176,6 +211,21 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error) && !error;
 }
 
+// True when `path` is a file that may not be written (the read-only attribute; on POSIX, no write
+// permission for its owner). A rewrite in place leaves such a file alone unless forced, as the
+// installer leaves a read-only description alone.
+bool IsReadOnly(const std::string& path) {
+  const xmlio::WriteTarget target = xmlio::SystemFileSystem().Inspect(path);
+  return target.kind == xmlio::WriteTarget::Kind::kFile && target.readOnly;
+}
+
+// Refuses to rewrite a read-only `path` in place (the failure status, with the reason), unless
+// `force`; kSuccess when the rewrite may go on.
+int RefuseReadOnly(const std::string& path, bool force) {
+  if (force || !IsReadOnly(path)) return kSuccess;
+  return Fail(path, "it is read-only; left unchanged (--force replaces it all the same)");
+}
+
 bool WriteStandardOutput(const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
 }
@@ -186,7 +236,10 @@ int SaveToStandardOutput(DeviceSeriesModel& model, std::string_view version, Xml
   DeviceSeriesIO2 io(kStandardOutput);
   io.SetLayout(layout);
   xmlio::StringSink document;
-  if (!io.SaveTo(document, model, version.empty() ? io.StampedVersion(0) : std::string(version))) {
+  auto progress = WritingProgress("standard output", model);
+  const bool saved = io.SaveTo(document, model, version.empty() ? io.StampedVersion(0) : std::string(version));
+  progress.reset();
+  if (!saved) {
     return Fail("standard output", io.LastError());
   }
   dsrtool::SetBinaryStandardOutput();
@@ -200,14 +253,18 @@ int Check(const std::string& path) {
 
 // Rewrites `input` into `output` (a path, or "-"). A path keeps the version of a document already
 // there (the input's own, when rewriting in place); standard output gets the own version.
-int Roundtrip(const std::string& input, const std::string& output, XmlWriter::Layout layout) {
+int Roundtrip(const std::string& input, const std::string& output, XmlWriter::Layout layout, bool inPlace, bool force) {
+  if (inPlace && RefuseReadOnly(input, force) != kSuccess) return kFailure;
   DeviceSeriesModel model;
   // The parsed input is released before writing: only the model is kept.
   if (!ReadModel(input, model)) return kFailure;
   if (output == kStandardOutput) return SaveToStandardOutput(model, {}, layout);
   DeviceSeriesIO2 io(output);
   io.SetLayout(layout);
-  if (!io.Write(model)) return Fail(output, io.LastError());
+  auto progress = WritingProgress(output, model);
+  const bool written = io.Write(model);
+  progress.reset();
+  if (!written) return Fail(output, io.LastError());
   return kSuccess;
 }
 
@@ -252,20 +309,27 @@ TextLayout FoundLayout(std::string_view text) {
 
 // Writes `path` again in its own layout (or the one asked for), keeping the document's own version:
 // to standard output, or onto the file itself with `inPlace`.
-int Format(const std::string& path, const std::string& indent, bool crlf, bool inPlace) {
+int Format(const std::string& path, const std::string& indent, bool crlf, bool inPlace, bool force) {
+  if (inPlace && RefuseReadOnly(path, force) != kSuccess) return kFailure;
   const std::string name = SourceName(path);
   DeviceSeriesModel model;
   int32_t version = 0;
   TextLayout layout;
+  uint64_t bytes = 0;
   {
     DeviceSeriesIO2 io(name);
     if (path == kStandardInput || IsStream(path)) {
       std::shared_ptr<const std::string> contents = ReadStream(path);
       if (!contents) return kFailure;
       layout = FoundLayout(*contents);
+      bytes = contents->size();
       io.SetContents(std::move(contents));
+    } else {
+      bytes = FileSize(path);
     }
-    if (!io.Read(model)) return Fail(name, io.LastError().empty() ? "cannot be read" : io.LastError());
+    if (!ReadWithProgress(io, model, name, bytes)) {
+      return Fail(name, io.LastError().empty() ? "cannot be read" : io.LastError());
+    }
     version = io.GetVersionNumber();
     if (path != kStandardInput && !IsStream(path)) {
       // The file has been read as a document; its first lines show its layout.
@@ -287,9 +351,12 @@ int Format(const std::string& path, const std::string& indent, bool crlf, bool i
   io.SetLayout(layout.indented ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact);
   io.SetIndentation(layout.unit, layout.lineBreak);
   const std::string stamped = io.StampedVersion(version);
-  if (inPlace) return io.Save(model, stamped) ? kSuccess : Fail(path, io.LastError());
+  auto progress = WritingProgress(inPlace ? path : "standard output", model);
   xmlio::StringSink document;
-  if (!io.SaveTo(document, model, stamped)) return Fail("standard output", io.LastError());
+  const bool saved = inPlace ? io.Save(model, stamped) : io.SaveTo(document, model, stamped);
+  progress.reset();
+  if (inPlace) return saved ? kSuccess : Fail(path, io.LastError());
+  if (!saved) return Fail("standard output", io.LastError());
   dsrtool::SetBinaryStandardOutput();
   return WriteStandardOutput(document.text) ? kSuccess : Fail("standard output", "cannot write");
 }
@@ -297,28 +364,137 @@ int Format(const std::string& path, const std::string& indent, bool crlf, bool i
 // --------------------------------------------------------------------------------------------
 // merge
 
+std::string ShownValue(const std::optional<std::string>& value) {
+  if (!value) return "(none)";
+  return value->empty() ? "\"\"" : Unambiguous(*value);
+}
+
+
 std::string Quoted(const std::string& text) { return "\"" + Unambiguous(text) + "\""; }
 const char* Shown(bool visible) { return visible ? "visible" : "hidden"; }
 
+// A field of an installed medium whose value the package's definition of that medium replaces.
+// `path` is relative to the medium ("nDryTime", "aPermissionSetList/PermissionSet[nPermissionIndex=1]/...");
+// a side without the field, or where it holds elements, has no value.
+struct ReplacedValue {
+  int32_t installedIndex;
+  int32_t mediumIndex;
+  dsrtool::Change change;  // old: installed, new: merged
+};
+
+// One medium as the writer writes it: the form in which two media are compared field by field.
+std::string WrittenMedium(const deviceseries::MediaInfo& medium) {
+  xmlio::StringSink sink;
+  XmlWriter writer(sink);
+  deviceseries::RecordIO<deviceseries::MediaInfo>::Write(writer, medium);
+  writer.Finish();
+  return std::move(sink.text);
+}
+
+// What the merge reports, seen from the user's side: besides the steps of the merge itself, the
+// fields of each installed medium that the package's medium of that name replaces (its visibility
+// aside, which is carried over). The merged medium is compared, not the package's document alone:
+// a calibration list the trim shortens is lost as well. Throws what the writer throws.
+std::vector<ReplacedValue> ReplacedValues(const DeviceSeriesModel& installed, const DeviceSeriesModel& merged,
+                                          const deviceseries::MergeReport& report) {
+  std::vector<ReplacedValue> replaced;
+  for (const auto& kept : report.visibilityKept) {
+    const std::string before = WrittenMedium(installed.aMediaInfoList[kept.installedIndex]);
+    const std::string after = WrittenMedium(merged.aMediaInfoList[kept.packageIndex]);
+    if (before == after) continue;
+    dsrtool::DiffWrittenDocuments(before, after, [&](const dsrtool::Change& change) {
+      if (change.path != "bVisibleMedia") replaced.push_back({kept.installedIndex, kept.packageIndex, change});
+    });
+  }
+  return replaced;
+}
+
+// How the merge leaves each package medium that installed media match, in the package's list order.
+struct MatchedMedium {
+  int32_t mediumIndex;
+  std::vector<int32_t> installedIndexes;  // in installed order; the last one's visibility stays
+  bool documentVisible;                   // what the package's document gives it
+  size_t replacedValues = 0;
+};
+
+std::vector<MatchedMedium> MatchedMedia(const deviceseries::MergeReport& report, const std::vector<ReplacedValue>& replaced) {
+  std::vector<MatchedMedium> matched;
+  std::vector<const deviceseries::MergeReport::VisibilityKept*> kept;
+  for (const auto& entry : report.visibilityKept) kept.push_back(&entry);
+  std::stable_sort(kept.begin(), kept.end(), [](const auto* a, const auto* b) { return a->packageIndex < b->packageIndex; });
+  for (const auto* entry : kept) {
+    if (matched.empty() || matched.back().mediumIndex != entry->packageIndex) matched.push_back({entry->packageIndex, {}, entry->documentVisible});
+    matched.back().installedIndexes.push_back(entry->installedIndex);
+  }
+  for (const ReplacedValue& value : replaced) {
+    for (MatchedMedium& medium : matched) {
+      if (medium.mediumIndex == value.mediumIndex) ++medium.replacedValues;
+    }
+  }
+  return matched;
+}
+
+std::string ListedIndexes(const std::vector<int32_t>& indexes) {
+  std::string list;
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == indexes.size() ? " and " : ", ") + std::to_string(indexes[i]);
+  }
+  return list;
+}
+
+// "OLD -> NEW" for a replaced value; a record only one side has is named as such.
+std::string ReplacementInWords(const dsrtool::Change& change) {
+  switch (change.kind) {
+    case dsrtool::Change::Kind::kChanged:
+    case dsrtool::Change::Kind::kMoved: return ShownValue(change.oldValue) + " -> " + ShownValue(change.newValue);
+    case dsrtool::Change::Kind::kRemoved: return change.oldValue ? ShownValue(change.oldValue) + " -> (none)" : "only the installed medium has it";
+    case dsrtool::Change::Kind::kAdded: return change.newValue ? "(none) -> " + ShownValue(change.newValue) : "only the package's medium has it";
+  }
+  return {};
+}
+
 // The merge report in words: one line per fact, each medium named by its English name and its
-// position in the media list (as `media` lists it).
-std::string ReportInWords(const DeviceSeriesModel& installed, const DeviceSeriesModel& merged,
-                          const deviceseries::MergeReport& report, const std::string& version) {
-  std::string out;
+// position in the media list (as `media` lists it). What the user loses comes first: visibility
+// that differs from the package's document, and values the package replaces; then what is carried
+// over and trimmed; media the merge leaves as the package has them are counted (listed when
+// `verbose`).
+std::string ReportInWords(const DeviceSeriesModel& merged, const deviceseries::MergeReport& report,
+                          const std::vector<ReplacedValue>& replaced, const std::string& version, bool verbose) {
+  const std::vector<MatchedMedium> matched = MatchedMedia(report, replaced);
+  const auto named = [&](int32_t mediumIndex) {
+    return Quoted(merged.aMediaInfoList[mediumIndex].strMediaName[0]) + " (medium " + std::to_string(mediumIndex) + ")";
+  };
+  std::string changed;
+  size_t changes = 0;
+  for (const MatchedMedium& medium : matched) {
+    const bool visible = merged.aMediaInfoList[medium.mediumIndex].bVisibleMedia;
+    if (visible == medium.documentVisible) continue;
+    ++changes;
+    changed += "  " + named(medium.mediumIndex) + ": " + Shown(visible) + " as installed (the package's document has it " +
+               Shown(medium.documentVisible) + ")";
+    if (medium.installedIndexes.size() > 1) {
+      changed += "; installed media " + ListedIndexes(medium.installedIndexes) + " have this name, the last one decides";
+    }
+    changed += "\n";
+  }
+  std::string out = "visibility changed: " + std::to_string(changes) + "\n" + changed;
+
+  size_t losingMedia = 0;
+  for (const MatchedMedium& medium : matched) losingMedia += medium.replacedValues > 0 ? 1 : 0;
+  out += "values the package replaces: " + std::to_string(replaced.size()) + " in " + std::to_string(losingMedia) + " media\n";
+  for (const ReplacedValue& value : replaced) {
+    const bool several = std::count_if(report.visibilityKept.begin(), report.visibilityKept.end(),
+                                       [&](const auto& kept) { return kept.packageIndex == value.mediumIndex; }) > 1;
+    out += "  " + Quoted(merged.aMediaInfoList[value.mediumIndex].strMediaName[0]) + " (medium " + std::to_string(value.mediumIndex) +
+           (several ? ", installed medium " + std::to_string(value.installedIndex) : std::string()) + "): " + Unambiguous(value.change.path) +
+           ": " + ReplacementInWords(value.change) + "\n";
+  }
+
   out += "media carried over: " + std::to_string(report.appended.size()) + "\n";
   for (const auto& appended : report.appended) {
     const deviceseries::MediaInfo& medium = merged.aMediaInfoList[appended.mergedIndex];
     out += "  " + Quoted(medium.strMediaName[0]) + ": installed medium " + std::to_string(appended.installedIndex) +
            " appended as medium " + std::to_string(appended.mergedIndex) + ", " + Shown(medium.bVisibleMedia) + "\n";
-  }
-  out += "visibility kept: " + std::to_string(report.visibilityKept.size()) + "\n";
-  for (const auto& kept : report.visibilityKept) {
-    const bool visible = installed.aMediaInfoList[kept.installedIndex].bVisibleMedia;
-    out += "  " + Quoted(merged.aMediaInfoList[kept.packageIndex].strMediaName[0]) + " (medium " +
-           std::to_string(kept.packageIndex) + "): " + Shown(visible) + " as installed" +
-           (visible == kept.packageVisible ? std::string(", as the package has it")
-                                           : std::string(" (the package has it ") + Shown(kept.packageVisible) + ")") +
-           "\n";
   }
   out += "calibration entries trimmed: " + std::to_string(report.trimmed.size()) + " permission sets\n";
   for (const auto& trimmed : report.trimmed) {
@@ -329,31 +505,51 @@ std::string ReportInWords(const DeviceSeriesModel& installed, const DeviceSeries
            std::to_string(trimmed.before) + " entries, " + std::to_string(trimmed.before - trimmed.after) + " removed, " +
            std::to_string(trimmed.after) + " kept for the separation's input channels\n";
   }
+
+  std::string unchanged;
+  size_t same = 0;
+  for (const MatchedMedium& medium : matched) {
+    const bool visible = merged.aMediaInfoList[medium.mediumIndex].bVisibleMedia;
+    if (visible != medium.documentVisible || medium.replacedValues > 0) continue;
+    ++same;
+    if (verbose) unchanged += "  " + named(medium.mediumIndex) + ": " + Shown(visible) + ", as installed\n";
+  }
+  out += "installed media left as the package has them: " + std::to_string(same) +
+         (same > 0 && !verbose ? " (--verbose lists them)" : "") + "\n" + unchanged;
   out += "version stamped: " + version + " (the package's)\n";
   return out;
 }
 
-std::string ReportInJson(const DeviceSeriesModel& installed, const DeviceSeriesModel& merged,
-                         const deviceseries::MergeReport& report, const std::string& version) {
+std::string ReportInJson(const DeviceSeriesModel& installed, const DeviceSeriesModel& merged, const deviceseries::MergeReport& report,
+                         const std::vector<ReplacedValue>& replaced, const std::string& version) {
   using dsrtool::JsonBool;
   using dsrtool::JsonString;
-  std::string out = "{\"carriedOver\": [";
+  std::string out = "{\"visibilityKept\": [";
   const char* separator = "";
-  for (const auto& appended : report.appended) {
-    const deviceseries::MediaInfo& medium = merged.aMediaInfoList[appended.mergedIndex];
-    out += std::string(separator) + "\n  {\"name\": " + JsonString(medium.strMediaName[0]) +
-           ", \"installedIndex\": " + std::to_string(appended.installedIndex) +
-           ", \"mediumIndex\": " + std::to_string(appended.mergedIndex) + ", \"visible\": " + JsonBool(medium.bVisibleMedia) + "}";
-    separator = ",";
-  }
-  out += "],\n\"visibilityKept\": [";
-  separator = "";
   for (const auto& kept : report.visibilityKept) {
     out += std::string(separator) + "\n  {\"name\": " + JsonString(merged.aMediaInfoList[kept.packageIndex].strMediaName[0]) +
            ", \"installedIndex\": " + std::to_string(kept.installedIndex) +
            ", \"mediumIndex\": " + std::to_string(kept.packageIndex) +
            ", \"visible\": " + JsonBool(installed.aMediaInfoList[kept.installedIndex].bVisibleMedia) +
-           ", \"packageVisible\": " + JsonBool(kept.packageVisible) + "}";
+           ", \"packageVisible\": " + JsonBool(kept.documentVisible) + "}";
+    separator = ",";
+  }
+  out += "],\n\"valuesReplaced\": [";
+  separator = "";
+  for (const ReplacedValue& value : replaced) {
+    out += std::string(separator) + "\n  {\"name\": " + JsonString(merged.aMediaInfoList[value.mediumIndex].strMediaName[0]) +
+           ", \"installedIndex\": " + std::to_string(value.installedIndex) + ", \"mediumIndex\": " + std::to_string(value.mediumIndex) +
+           ", \"path\": " + JsonString(value.change.path) + ", \"installed\": " + dsrtool::JsonValue(value.change.oldValue) +
+           ", \"package\": " + dsrtool::JsonValue(value.change.newValue) + "}";
+    separator = ",";
+  }
+  out += "],\n\"carriedOver\": [";
+  separator = "";
+  for (const auto& appended : report.appended) {
+    const deviceseries::MediaInfo& medium = merged.aMediaInfoList[appended.mergedIndex];
+    out += std::string(separator) + "\n  {\"name\": " + JsonString(medium.strMediaName[0]) +
+           ", \"installedIndex\": " + std::to_string(appended.installedIndex) +
+           ", \"mediumIndex\": " + std::to_string(appended.mergedIndex) + ", \"visible\": " + JsonBool(medium.bVisibleMedia) + "}";
     separator = ",";
   }
   out += "],\n\"calibrationTrimmed\": [";
@@ -373,19 +569,61 @@ std::string ReportInJson(const DeviceSeriesModel& installed, const DeviceSeriesM
 
 enum class ReportForm { kNone, kWords, kJson, kHtml };
 
+// The installer's platform on the system dsrtool runs on: an in-place merge keeps its backup through
+// the installer's own file routines on it.
+#ifdef _WIN32
+using SystemPlatform = installer::Win32Platform;
+#else
+using SystemPlatform = installer::PosixPlatform;
+#endif
+
+// Replaces `target` with the merged document as the installer's update replaces an installed
+// description: the new document is complete on disk first; when it holds `target`'s own bytes
+// nothing is replaced (a second run keeps the backup of the user's version); otherwise `target`'s
+// bytes are kept in `target`.bak by the installer's copy (the backup is replaced only once the copy
+// is complete, a read-only backup is not replaced), and only then is `target` replaced. When the
+// backup cannot be written, `target` stays as it is.
+int MergeInPlace(const std::string& target, DeviceSeriesModel& merged, const std::string& version, XmlWriter::Layout layout,
+                 bool force) {
+  SystemPlatform platform;
+  DeviceSeriesIO2 io(target);
+  io.SetLayout(layout);
+  try {
+    xmlio::ReplacingFileSink sink(xmlio::SystemFileSystem(), target, {{}, !force, {}});
+    auto progress = WritingProgress(target, merged);
+    const bool saved = io.SaveTo(sink, merged, version);
+    progress.reset();
+    if (!saved) return Fail(target, io.LastError());
+    sink.Complete();
+    if (installer::SameFileContents(platform, sink.TemporaryPath(), target)) return kSuccess;
+    const std::string backup = target + installer::kBackupSuffix;
+    if (!installer::CopyFileReplacing(platform, target, backup)) {
+      return Fail(target, "the backup " + backup + " cannot be written; left unchanged");
+    }
+    sink.Commit();
+  } catch (const xmlio::SaveError& error) {
+    return Fail(target, error.what());
+  }
+  return kSuccess;
+}
+
 // What installing PACKAGE over INSTALLED gives: the package's document with the user's media carried
 // over and the calibration lists trimmed, stamped with the package's version as the installer's save
 // stamps it. Written to `output` (a path, "-", or nothing); the report, when asked for, follows a
 // successful write on standard output.
 int Merge(const std::string& installedPath, const std::string& packagePath, const std::string& output,
-          XmlWriter::Layout layout, ReportForm reportForm) {
+          XmlWriter::Layout layout, ReportForm reportForm, bool verbose, bool inPlace, bool force) {
+  if (inPlace && RefuseReadOnly(installedPath, force) != kSuccess) return kFailure;
   DeviceSeriesModel installed;
   DeviceSeriesModel package;
   int32_t packageVersion = 0;
   if (!ReadModel(installedPath, installed) || !ReadModel(packagePath, package, &packageVersion)) return kFailure;
   deviceseries::MergeReport report;
+  std::vector<ReplacedValue> replaced;
   try {
+    const dsrtool::ProgressLine progress("merging", installed.nSourceBytes + package.nSourceBytes);
     deviceseries::MergeInstalledMedia(installed, package, reportForm == ReportForm::kNone ? nullptr : &report);
+    if (reportForm != ReportForm::kNone) replaced = ReplacedValues(installed, package, report);
   } catch (const std::bad_alloc&) {
     return Fail(output.empty() ? packagePath : output, "out of memory while merging the documents");
   } catch (const std::exception& error) {
@@ -396,15 +634,20 @@ int Merge(const std::string& installedPath, const std::string& packagePath, cons
   const std::string version = io.StampedVersion(packageVersion);
   if (output == kStandardOutput) {
     if (const int status = SaveToStandardOutput(package, version, layout); status != kSuccess) return status;
-  } else if (!output.empty() && !io.Save(package, version)) {
-    return Fail(output, io.LastError());
+  } else if (inPlace) {
+    if (const int status = MergeInPlace(output, package, version, layout, force); status != kSuccess) return status;
+  } else if (!output.empty()) {
+    auto progress = WritingProgress(output, package);
+    const bool saved = io.Save(package, version);
+    progress.reset();
+    if (!saved) return Fail(output, io.LastError());
   }
   if (reportForm == ReportForm::kNone) return kSuccess;
   std::string text;
   try {
     text = reportForm == ReportForm::kHtml ? dsrtool::MergePage(SourceName(installedPath), SourceName(packagePath), installed, package, report, version)
-           : reportForm == ReportForm::kJson ? ReportInJson(installed, package, report, version)
-                                             : ReportInWords(installed, package, report, version);
+           : reportForm == ReportForm::kJson ? ReportInJson(installed, package, report, replaced, version)
+                                             : ReportInWords(package, report, replaced, version, verbose);
   } catch (const std::exception& error) {
     return Fail(packagePath, std::string("cannot report: ") + error.what());
   }
@@ -448,10 +691,13 @@ std::string JsonArray(const std::vector<std::string>& objects) {
 
 // `path` read and written again as a save writes it, stamped with its own version: what diff
 // compares. The model is released before returning; only the text is kept.
-bool WrittenDocument(const std::string& path, std::string& written) {
+bool WrittenDocument(const std::string& path, std::string& written, std::vector<std::string>* mediaNames = nullptr) {
   DeviceSeriesModel model;
   int32_t version = 0;
   if (!ReadModel(path, model, &version)) return false;
+  if (mediaNames) {
+    for (int32_t i = 0; i < model.aMediaInfoList.GetSize(); ++i) mediaNames->push_back(model.aMediaInfoList[i].strMediaName[0]);
+  }
   DeviceSeriesIO2 io(path);
   xmlio::StringSink sink;
   std::error_code error;
@@ -465,10 +711,6 @@ bool WrittenDocument(const std::string& path, std::string& written) {
   return true;
 }
 
-std::string ShownValue(const std::optional<std::string>& value) {
-  if (!value) return "(none)";
-  return value->empty() ? "\"\"" : Unambiguous(*value);
-}
 
 // Collects standard output and writes it out in large pieces.
 class BufferedOutput {
@@ -493,7 +735,8 @@ class BufferedOutput {
 std::string DifferenceInWords(const dsrtool::Change& change) {
   std::string line = std::string(dsrtool::KindName(change.kind)) + " " + Unambiguous(change.path);
   switch (change.kind) {
-    case dsrtool::Change::Kind::kChanged: line += ": " + ShownValue(change.oldValue) + " -> " + ShownValue(change.newValue); break;
+    case dsrtool::Change::Kind::kChanged:
+    case dsrtool::Change::Kind::kMoved: line += ": " + ShownValue(change.oldValue) + " -> " + ShownValue(change.newValue); break;
     case dsrtool::Change::Kind::kAdded: if (change.newValue) line += ": " + ShownValue(change.newValue); break;
     case dsrtool::Change::Kind::kRemoved: if (change.oldValue) line += ": " + ShownValue(change.oldValue); break;
   }
@@ -505,20 +748,153 @@ std::string DifferenceInJson(const dsrtool::Change& change) {
          "\", \"old\": " + dsrtool::JsonValue(change.oldValue) + ", \"new\": " + dsrtool::JsonValue(change.newValue) + "}";
 }
 
+// The media present in both lists (by English name; the n-th of a repeated name with the n-th) whose
+// place among the others changed, as "moved" changes from the position in `before` to the one in
+// `after` (as `media` numbers them). The RIP lists media in document order, so the order means
+// something, but one medium inserted or taken out shifts every later one without moving it: the
+// media kept in order are a longest run common to both lists, as a line diff keeps lines, and
+// only the others moved.
+std::vector<dsrtool::Change> MovedMedia(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  std::map<std::pair<std::string, size_t>, size_t> positionAfter;
+  std::map<std::string, size_t> seen, countBefore, countAfter;
+  for (const std::string& name : before) ++countBefore[name];
+  for (size_t j = 0; j < after.size(); ++j) positionAfter[{after[j], seen[after[j]]++}] = j, ++countAfter[after[j]];
+  seen.clear();
+  // For each medium of `before` found in `after`: its position there.
+  std::vector<std::pair<size_t, size_t>> common;  // (position before, position after)
+  std::vector<size_t> occurrence(before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    occurrence[i] = seen[before[i]]++;
+    const auto found = positionAfter.find({before[i], occurrence[i]});
+    if (found != positionAfter.end()) common.emplace_back(i, found->second);
+  }
+  // The longest run whose positions after rise: patience sorting, O(n log n).
+  std::vector<size_t> tails, previous(common.size(), SIZE_MAX), tailIndex;
+  for (size_t k = 0; k < common.size(); ++k) {
+    const size_t value = common[k].second;
+    const size_t place = static_cast<size_t>(std::lower_bound(tails.begin(), tails.end(), value) - tails.begin());
+    if (place > 0) previous[k] = tailIndex[place - 1];
+    if (place == tails.size()) {
+      tails.push_back(value);
+      tailIndex.push_back(k);
+    } else {
+      tails[place] = value;
+      tailIndex[place] = k;
+    }
+  }
+  std::vector<bool> kept(common.size(), false);
+  for (size_t k = tailIndex.empty() ? SIZE_MAX : tailIndex.back(); k != SIZE_MAX; k = previous[k]) kept[k] = true;
+  std::vector<dsrtool::Change> moved;
+  for (size_t k = 0; k < common.size(); ++k) {
+    if (kept[k]) continue;
+    const std::string& name = before[common[k].first];
+    std::string path = "aMediaInfoList/MediaInfo[English=\"" + name + "\"]";
+    if (std::max(countBefore[name], countAfter[name]) > 1) path += "[" + std::to_string(occurrence[common[k].first] + 1) + "]";
+    moved.push_back({path, dsrtool::Change::Kind::kMoved, std::to_string(common[k].first), std::to_string(common[k].second)});
+  }
+  return moved;
+}
+
+// The record kind a change belongs to, for --stat: the element of the list entry at the top of its
+// path (MediaInfo, InkInfo, ...), the record field of the root it lies in (commandSet), or
+// DeviceSeries for the root's own values and its version.
+std::string RecordKind(const std::string& path) {
+  const size_t slash = path.find('/');
+  if (slash == std::string::npos) return "DeviceSeries";
+  const std::string first = path.substr(0, slash);
+  const bool list = first.size() > 5 && first[0] == 'a' && first.compare(first.size() - 4, 4, "List") == 0;
+  if (!list) return first;
+  const std::string second = path.substr(slash + 1);
+  return second.substr(0, second.find_first_of("[/"));
+}
+
+// Counts of the changes of one record kind, by kind of change.
+struct KindTally {
+  std::string kind;
+  size_t counts[4] = {0, 0, 0, 0};  // added, removed, changed, moved
+};
+
+size_t TallyIndex(dsrtool::Change::Kind kind) {
+  switch (kind) {
+    case dsrtool::Change::Kind::kAdded: return 0;
+    case dsrtool::Change::Kind::kRemoved: return 1;
+    case dsrtool::Change::Kind::kChanged: return 2;
+    case dsrtool::Change::Kind::kMoved: return 3;
+  }
+  return 2;
+}
+
+std::string StatInWords(const std::vector<KindTally>& tallies, size_t total) {
+  static const char* const kNames[] = {"added", "removed", "changed", "moved"};
+  size_t width = 0;
+  for (const KindTally& tally : tallies) width = std::max(width, tally.kind.size());
+  std::string out;
+  for (const KindTally& tally : tallies) {
+    std::string counts;
+    for (size_t i = 0; i < 4; ++i) {
+      if (tally.counts[i] > 0) counts += (counts.empty() ? "" : ", ") + std::to_string(tally.counts[i]) + " " + kNames[i];
+    }
+    out += " " + tally.kind + std::string(width - tally.kind.size(), ' ') + " | " + counts + "\n";
+  }
+  return out + " " + std::to_string(total) + (total == 1 ? " change" : " changes") + " in " + std::to_string(tallies.size()) +
+         (tallies.size() == 1 ? " record kind\n" : " record kinds\n");
+}
+
+std::string StatInJson(const std::vector<KindTally>& tallies) {
+  std::string out = "[";
+  for (size_t t = 0; t < tallies.size(); ++t) {
+    const KindTally& tally = tallies[t];
+    out += std::string(t ? ",\n" : "\n") + "{\"kind\": " + dsrtool::JsonString(tally.kind) + ", \"added\": " + std::to_string(tally.counts[0]) +
+           ", \"removed\": " + std::to_string(tally.counts[1]) + ", \"changed\": " + std::to_string(tally.counts[2]) +
+           ", \"moved\": " + std::to_string(tally.counts[3]) + "}";
+  }
+  return out + (tallies.empty() ? "]\n" : "\n]\n");
+}
+
+// A line of the text output in the colour of its kind of change (ANSI escapes).
+std::string Coloured(const dsrtool::Change& change, const std::string& line) {
+  const char* colour = "";
+  switch (change.kind) {
+    case dsrtool::Change::Kind::kAdded: colour = "\033[32m"; break;    // green
+    case dsrtool::Change::Kind::kRemoved: colour = "\033[31m"; break;  // red
+    case dsrtool::Change::Kind::kChanged: colour = "\033[33m"; break;  // yellow
+    case dsrtool::Change::Kind::kMoved: colour = "\033[36m"; break;    // cyan
+  }
+  return colour + line.substr(0, line.size() - 1) + "\033[0m\n";
+}
+
 // The difference in meaning of two documents, as diff(1) exits: 0 the same, 1 different, 2 trouble.
 // Each document is read, written again into memory and released before the next is read, so only
 // the two written texts are held at once; the differences are printed as they are found.
-int Diff(const std::string& before, const std::string& after, bool json) {
+int Diff(const std::string& before, const std::string& after, bool json, bool stat) {
   std::string a, b;
-  if (!WrittenDocument(before, a) || !WrittenDocument(after, b)) return kUsageError;
+  std::vector<std::string> mediaBefore, mediaAfter;
+  if (!WrittenDocument(before, a, &mediaBefore) || !WrittenDocument(after, b, &mediaAfter)) return kUsageError;
+  // Colour only where a person reads it, and never when NO_COLOR asks for none.
+  const char* noColour = std::getenv("NO_COLOR");
+  const bool colour = !json && !stat && dsrtool::StandardOutputIsTerminal() && !(noColour && *noColour) &&
+                      dsrtool::EnableTerminalColour();
   BufferedOutput out;
   size_t count = 0;
-  if (json) out.Add("[");
+  std::vector<KindTally> tallies;
+  const auto report = [&](const dsrtool::Change& change) {
+    ++count;
+    if (stat) {
+      const std::string kind = RecordKind(change.path);
+      auto tally = std::find_if(tallies.begin(), tallies.end(), [&](const KindTally& t) { return t.kind == kind; });
+      if (tally == tallies.end()) tally = tallies.insert(tallies.end(), KindTally{kind});
+      ++tally->counts[TallyIndex(change.kind)];
+    } else if (json) {
+      out.Add(std::string(count > 1 ? ",\n" : "\n") + DifferenceInJson(change));
+    } else {
+      out.Add(colour ? Coloured(change, DifferenceInWords(change)) : DifferenceInWords(change));
+    }
+  };
+  if (json && !stat) out.Add("[");
   try {
-    dsrtool::DiffWrittenDocuments(a, b, [&](const dsrtool::Change& change) {
-      out.Add(json ? std::string(count ? ",\n" : "\n") + DifferenceInJson(change) : DifferenceInWords(change));
-      ++count;
-    });
+    const dsrtool::ProgressLine progress("comparing", a.size() + b.size());
+    dsrtool::DiffWrittenDocuments(a, b, report);
+    for (const dsrtool::Change& change : MovedMedia(mediaBefore, mediaAfter)) report(change);
   } catch (const std::exception& error) {
     // The texts come from the writer: this is a fault of the comparison, not of the documents.
     out.Flush();
@@ -526,7 +902,8 @@ int Diff(const std::string& before, const std::string& after, bool json) {
     Fail(before, memory ? std::string("out of memory while comparing the documents") : std::string("cannot compare: ") + error.what());
     return kUsageError;
   }
-  if (json) out.Add(count ? "\n]\n" : "]\n");
+  if (stat) out.Add(json ? StatInJson(tallies) : count ? StatInWords(tallies, count) : std::string());
+  else if (json) out.Add(count ? "\n]\n" : "]\n");
   if (!out.Flush()) {
     Fail("standard output", "cannot write");
     return kUsageError;
@@ -624,6 +1001,31 @@ std::string Counted(size_t count, const char* one, const char* many) {
 // the source line, a caret under the column and colour, unless NO_COLOR is set), or with `json`
 // one array of the findings of all files; then a summary line on standard error. Exits 1 when any
 // finding is an error (with --werror, any finding).
+// A private copy of standard input (or another stream) in the temporary folder, for lint. The copy
+// is made as every save is made (a fresh unguessable name, created exclusively, removed on an
+// interrupt), and never put in place: it is removed when the copy ends.
+class StreamCopy {
+ public:
+  static std::unique_ptr<StreamCopy> Make(const std::string& contents) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return nullptr;
+    try {
+      auto copy = std::unique_ptr<StreamCopy>(new StreamCopy((folder / "dsrtool-standard-input.dsr").u8string()));
+      copy->sink_.Write(contents.data(), contents.size());
+      copy->sink_.Complete();
+      return copy;
+    } catch (const xmlio::SaveError&) {
+      return nullptr;
+    }
+  }
+  const std::string& Path() const { return sink_.TemporaryPath(); }
+
+ private:
+  explicit StreamCopy(const std::string& name) : sink_(name) {}
+  xmlio::ReplacingFileSink sink_;
+};
+
 int Lint(const std::vector<std::string>& files, const LintOptions& options) {
   std::string wrong;
   const std::vector<bool> enabled = EnabledRules(options, wrong);
@@ -640,8 +1042,33 @@ int Lint(const std::vector<std::string>& files, const LintOptions& options) {
   size_t errors = 0, warnings = 0;
   dsrtool::ProfileTally profiles;
   std::vector<std::vector<dsrtool::LintFinding>> all;
-  for (const std::string& file : files) {
-    all.push_back(dsrtool::LintFile(file, options.profiles.empty() ? nullptr : &profilesDir, &profiles));
+  // Lint places its findings in a file, so standard input or a stream is linted from a copy (see
+  // StreamCopy); `readable` names the file each finding's line is read from.
+  std::vector<std::string> readable = files;
+  std::vector<std::unique_ptr<StreamCopy>> copies;  // kept until the source lines are shown
+  for (size_t f = 0; f < files.size(); ++f) {
+    std::unique_ptr<StreamCopy> copy;
+    if (files[f] == kStandardInput || IsStream(files[f])) {
+      std::shared_ptr<const std::string> contents = ReadStream(files[f]);
+      if (contents) copy = StreamCopy::Make(*contents);
+      if (!copy) {
+        if (contents) Fail(SourceName(files[f]), "cannot be copied for lint to a temporary file");
+        ++errors;
+        all.emplace_back();
+        continue;
+      }
+      readable[f] = copy->Path();
+    }
+    all.push_back(dsrtool::LintFile(readable[f], options.profiles.empty() ? nullptr : &profilesDir, &profiles));
+    if (!copy) continue;
+    // The copy's name is nobody's: findings and messages name the input as every command does.
+    for (dsrtool::LintFinding& finding : all.back()) {
+      finding.file = SourceName(files[f]);
+      for (size_t at = finding.message.find(copy->Path()); at != std::string::npos; at = finding.message.find(copy->Path(), at)) {
+        finding.message.replace(at, copy->Path().size(), SourceName(files[f]));
+      }
+    }
+    copies.push_back(std::move(copy));
   }
   // A folder without any of the profiles named is the wrong folder, not a fault of every set.
   const bool wrongFolder = !options.profiles.empty() && profiles.named > 0 && profiles.missing == profiles.named;
@@ -672,7 +1099,7 @@ int Lint(const std::vector<std::string>& files, const LintOptions& options) {
       if (terminal && finding.line > 0) {
         if (!textRead) {
           textRead = true;
-          std::ifstream in(std::filesystem::u8path(finding.file), std::ios::binary);
+          std::ifstream in(std::filesystem::u8path(readable[f]), std::ios::binary);
           text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         const std::string source = LineOf(text, finding.line);
@@ -719,7 +1146,8 @@ struct Arguments {
   std::vector<std::string> files;
   std::string input, output, installed, package, before, after;
   std::string indentUnit;  // format's --indent: N spaces or "tab"
-  bool json = false, indent = false, inPlace = false, report = false, crlf = false, html = false;
+  bool json = false, indent = false, inPlace = false, report = false, crlf = false, html = false, verbose = false, force = false,
+       stat = false;
   LintOptions lint;
 
   XmlWriter::Layout Layout() const { return indent ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact; }
@@ -732,6 +1160,10 @@ void AddFiles(CLI::App& command, Arguments& arguments) {
 void AddJson(CLI::App& command, Arguments& arguments, const char* what) { command.add_flag("--json", arguments.json, what); }
 void AddIndent(CLI::App& command, Arguments& arguments) {
   command.add_flag("--indent", arguments.indent, "write an indented document (one element a line)");
+}
+
+void AddForce(CLI::App& command, Arguments& arguments) {
+  command.add_flag("--force", arguments.force, "with --in-place, replace a read-only file too");
 }
 
 struct Subcommand {
@@ -750,19 +1182,23 @@ const Subcommand kSubcommands[] = {
      [](Arguments& arguments) { return StandardInputOnce(arguments.files); },
      [](Arguments& arguments) { return ForEachFile(arguments.files, Check); }},
 
-    {"diff", "dsrtool diff A B [--json|--html]", "What A and B mean differently: version, records by their index, media by English name",
+    {"diff", "dsrtool diff A B [--stat] [--json|--html]",
+     "What A and B mean differently: version, records by their index, media by English name and place",
      [](CLI::App& command, Arguments& arguments) {
        command.add_option("A", arguments.before, "device description document")->required();
        command.add_option("B", arguments.after, "device description document")->required();
-       AddJson(command, arguments, "one JSON array of {path, change, old, new}");
+       command.add_flag("--stat", arguments.stat, "count the changes per record kind instead of listing them");
+       AddJson(command, arguments, "one JSON array of {path, change, old, new} (with --stat: of {kind, added, removed, changed, moved})");
        command.add_flag("--html", arguments.html, "one HTML page: the changes by record, old -> new, additions and removals highlighted");
      },
      [](Arguments& arguments) {
-       return arguments.json && arguments.html ? std::string("--json and --html exclude each other")
-                                               : StandardInputOnce({arguments.before, arguments.after});
+       if (arguments.json && arguments.html) return std::string("--json and --html exclude each other");
+       if (arguments.stat && arguments.html) return std::string("--stat and --html exclude each other");
+       return StandardInputOnce({arguments.before, arguments.after});
      },
      [](Arguments& arguments) {
-       return arguments.html ? DiffPage(arguments.before, arguments.after) : Diff(arguments.before, arguments.after, arguments.json);
+       return arguments.html ? DiffPage(arguments.before, arguments.after)
+                             : Diff(arguments.before, arguments.after, arguments.json, arguments.stat);
      }},
 
     {"lint", kLintUsage,
@@ -781,6 +1217,7 @@ const Subcommand kSubcommands[] = {
        command.footer(rules);
      },
      [](Arguments& arguments) -> std::string {
+       if (const std::string twice = StandardInputOnce(arguments.files); !twice.empty()) return twice;
        const std::string& profiles = arguments.lint.profiles;
        std::error_code error;
        if (!profiles.empty() && !std::filesystem::is_directory(std::filesystem::u8path(profiles), error)) {
@@ -805,22 +1242,26 @@ const Subcommand kSubcommands[] = {
        return status;
      }},
 
-    {"merge", "dsrtool merge INSTALLED PACKAGE [OUT|-] [--report [--json|--html]] [--indent] [--in-place]",
+    {"merge", "dsrtool merge INSTALLED PACKAGE [OUT|-] [--report [--json|--html] [--verbose]] [--indent] [--in-place [--force]]",
      "Write to OUT what the installer makes of INSTALLED when it installs PACKAGE",
      [](CLI::App& command, Arguments& arguments) {
        command.add_option("INSTALLED", arguments.installed, "device description the RIP holds")->required();
        command.add_option("PACKAGE", arguments.package, "device description of the package")->required();
        command.add_option("OUT", arguments.output, "file to write, - for standard output (optional with --report or --in-place)");
        command.add_flag("--report", arguments.report,
-                        "say what the update does: media carried over, visibility kept, calibration trimmed, version");
+                        "say what the update does: visibility changed, values replaced, media carried over, calibration trimmed, version");
        AddJson(command, arguments, "the report as one JSON object");
        command.add_flag("--html", arguments.html, "the report as one HTML page");
+       command.add_flag("--verbose", arguments.verbose, "list in the report each installed medium left as the package has it");
        AddIndent(command, arguments);
-       command.add_flag("--in-place", arguments.inPlace, "write the result onto INSTALLED, as the installer does");
+       command.add_flag("--in-place", arguments.inPlace, "write the result onto INSTALLED, as the installer does (keeping INSTALLED.bak)");
+       AddForce(command, arguments);
      },
      [](Arguments& arguments) -> std::string {
        if ((arguments.json || arguments.html) && !arguments.report) return arguments.json ? "--json goes with --report" : "--html goes with --report";
        if (arguments.json && arguments.html) return "--json and --html exclude each other";
+       if (arguments.verbose && !arguments.report) return "--verbose goes with --report";
+       if (arguments.force && !arguments.inPlace) return "--force goes with --in-place";
        if (const std::string twice = StandardInputOnce({arguments.installed, arguments.package}); !twice.empty()) return twice;
        if (arguments.inPlace) {
          if (arguments.installed == kStandardInput) return "--in-place needs INSTALLED to be a file, not standard input";
@@ -840,7 +1281,8 @@ const Subcommand kSubcommands[] = {
                                : arguments.json  ? ReportForm::kJson
                                : arguments.html  ? ReportForm::kHtml
                                                  : ReportForm::kWords;
-       return Merge(arguments.installed, arguments.package, arguments.output, arguments.Layout(), form);
+       return Merge(arguments.installed, arguments.package, arguments.output, arguments.Layout(), form, arguments.verbose,
+                    arguments.inPlace, arguments.force);
      }},
 
     {"show", "dsrtool show FILE [-o OUT.html] [--profiles DIR]",
@@ -863,15 +1305,17 @@ const Subcommand kSubcommands[] = {
      },
      [](Arguments& arguments) { return Show(arguments.input, arguments.output, arguments.lint.profiles); }},
 
-    {"roundtrip", "dsrtool roundtrip IN [OUT|-] [--indent] [--in-place]",
+    {"roundtrip", "dsrtool roundtrip IN [OUT|-] [--indent] [--in-place [--force]]",
      "Read IN and save it to OUT (OUT keeps the version of a document already there)",
      [](CLI::App& command, Arguments& arguments) {
        command.add_option("IN", arguments.input, "device description to read")->required();
        command.add_option("OUT", arguments.output, "file to write, - for standard output");
        AddIndent(command, arguments);
        command.add_flag("--in-place", arguments.inPlace, "rewrite IN itself (then give no OUT)");
+       AddForce(command, arguments);
      },
      [](Arguments& arguments) -> std::string {
+       if (arguments.force && !arguments.inPlace) return "--force goes with --in-place";
        if (arguments.inPlace) {
          if (arguments.input == kStandardInput) return "--in-place needs IN to be a file, not standard input";
          if (!arguments.output.empty()) return "--in-place rewrites IN itself; give no OUT";
@@ -882,18 +1326,22 @@ const Subcommand kSubcommands[] = {
        if (SameFile(arguments.input, arguments.output)) return "OUT is IN itself; rewriting a file in place needs --in-place";
        return {};
      },
-     [](Arguments& arguments) { return Roundtrip(arguments.input, arguments.output, arguments.Layout()); }},
+     [](Arguments& arguments) {
+       return Roundtrip(arguments.input, arguments.output, arguments.Layout(), arguments.inPlace, arguments.force);
+     }},
 
-    {"format", "dsrtool format FILE... [-i] [--indent=N|tab] [--crlf]",
+    {"format", "dsrtool format FILE... [-i [--force]] [--indent=N|tab] [--crlf]",
      "Write each FILE again, keeping its version and its layout: to standard output, or onto FILE with -i",
      [](CLI::App& command, Arguments& arguments) {
        AddFiles(command, arguments);
        command.add_flag("-i,--in-place", arguments.inPlace, "rewrite each FILE itself, replacing it once the new one is complete");
        command.add_option("--indent", arguments.indentUnit, "one element a line, indented by N spaces or a tab a level");
        command.add_flag("--crlf", arguments.crlf, "one element a line, ending in CR LF");
+       AddForce(command, arguments);
      },
      [](Arguments& arguments) -> std::string {
        if (const std::string twice = StandardInputOnce(arguments.files); !twice.empty()) return twice;
+       if (arguments.force && !arguments.inPlace) return "--force goes with -i";
        if (arguments.inPlace) {
          for (const std::string& file : arguments.files) {
            if (file == kStandardInput || IsStream(file)) return "-i needs files; " + SourceName(file) + " is not one";
@@ -909,7 +1357,7 @@ const Subcommand kSubcommands[] = {
      },
      [](Arguments& arguments) {
        return ForEachFile(arguments.files, [&](const std::string& file) {
-         return Format(file, arguments.indentUnit, arguments.crlf, arguments.inPlace);
+         return Format(file, arguments.indentUnit, arguments.crlf, arguments.inPlace, arguments.force);
        });
      }},
 };
@@ -971,6 +1419,8 @@ std::string UnknownSubcommand(const std::string& word) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl-C, a kill or a closed terminal during a save removes the save's temporary file.
+  xmlio::RemoveTemporaryFilesOnInterrupt();
   dsrtool::Utf8Arguments utf8(argc, argv);
   argc = utf8.Count();
   argv = utf8.Values();
