@@ -13,7 +13,7 @@
 #include "support/Documents.h"
 #include "support/TempFolder.h"
 #include "tools/dsrtool/Lint.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/ElementValues.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "deviceseries/RecordTable.h"
 #include "deviceseries/SeparationInfo.h"
 #include "tools/dsrtool/ProfileCheck.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
 #include "xmlio/ElementValues.h"
 #include "xmlio/Values.h"
