@@ -36,6 +36,7 @@ inline void ExpectValueMatches(pugi::xml_node node, const deviceseries::Field& f
     case deviceseries::ValueKind::kRecordList: {
       size_t index = 0;
       for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling(), ++index) {
+        SCOPED_TRACE("entry " + std::to_string(index + 1) + ": " + xmlio::DescribeNode(child));
         EXPECT_EQ(child.name(), EntryName(field, index));
         if (field.shape.entryAttribute) {
           EXPECT_TRUE(child.attribute(field.shape.entryAttribute)) << child.name();
