@@ -268,9 +268,15 @@ constexpr Field MemberField(const char* name) {
   field.member = MemberKey<Member>();
   field.recordType = TypeKey<RecordOf<Member>>();
   // A field whose values are records: a nested record, or entries of a list or array of them.
-  if constexpr (C::kShape.entryKind == ValueKind::kRecord && C::kShape.table != nullptr) field.records = &EachRecordOf<Member>;
-  if constexpr (std::is_same_v<ValueOf<Member>, int32_t>) field.integer = &IntegerOf<Member>;
-  if constexpr (std::is_same_v<ValueOf<Member>, LocalizedString>) field.localized = &LocalizedOf<Member>;
+  if constexpr (C::kShape.entryKind == ValueKind::kRecord) field.records = &EachRecordOf<Member>;
+  if constexpr (std::is_same_v<ValueOf<Member>, int32_t>) {
+    field.integer = &IntegerOf<Member>;
+    field.holds = Field::Holds::kInteger;
+  }
+  if constexpr (std::is_same_v<ValueOf<Member>, LocalizedString>) {
+    field.localized = &LocalizedOf<Member>;
+    field.holds = Field::Holds::kLocalized;
+  }
   return field;
 }
 
@@ -362,10 +368,10 @@ constexpr RecordTable RecordTable::KeyedBy(const char* name) const {
   for (size_t i = 0; i < size; ++i) {
     if (SameName(fields[i].name, name)) {
       // A record is known by one integer (its index) or by the text of one language of its name.
-      if (!fields[i].integer && !fields[i].localized) throw std::logic_error("a key that is neither an integer nor a localized text");
+      if (fields[i].holds == Field::Holds::kOther) throw std::logic_error("a key that is neither an integer nor a localized text");
       RecordTable keyed = *this;
       keyed.key = fields[i].name;
-      keyed.keyLanguage = fields[i].localized ? xmlio::kLanguageNames[0] : nullptr;
+      keyed.keyLanguage = fields[i].holds == Field::Holds::kLocalized ? xmlio::kLanguageNames[0] : nullptr;
       return keyed;
     }
   }

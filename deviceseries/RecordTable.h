@@ -125,6 +125,10 @@ struct Field {
   // record whatever its type; nullptr for fields of other kinds.
   int32_t (*integer)(const void* record) = nullptr;
   const LocalizedString* (*localized)(const void* record) = nullptr;
+  // Which of the two is set, for checks in constant expressions (which cannot compare function
+  // pointers in every build).
+  enum class Holds : uint8_t { kOther, kInteger, kLocalized };
+  Holds holds = Holds::kOther;
 
   // The same field, written only when `Predicate` (bool(const Record&)) holds.
   template <auto Predicate> constexpr Field When() const;
