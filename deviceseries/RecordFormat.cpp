@@ -20,6 +20,14 @@ const Field* RecordTable::FindNamed(std::string_view name) const {
   return nullptr;
 }
 
+const Field* RecordTable::KeyField() const {
+  if (!key) return nullptr;
+  for (const Field& field : *this) {
+    if (std::strcmp(field.name, key) == 0) return &field;
+  }
+  return nullptr;
+}
+
 size_t RecordTable::IndexOfMember(const void* member) const {
   for (size_t index = 0; index < size; ++index) {
     if (fields[index].member == member) return index;

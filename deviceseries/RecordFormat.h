@@ -222,10 +222,6 @@ template <class R, class T> struct MemberPointer<T R::*> {
 template <auto Member> using RecordOf = typename MemberPointer<decltype(Member)>::Record;
 template <auto Member> using ValueOf = typename MemberPointer<decltype(Member)>::Value;
 
-// A key that identifies the type T in the tables.
-template <class T> struct TypeTag { static constexpr char id = 0; };
-template <class T> constexpr const void* TypeKey() { return &TypeTag<T>::id; }
-
 template <auto Member, class C> void ReadMember(pugi::xml_node node, void* record) {
   auto& whole = *static_cast<RecordOf<Member>*>(record);
   if constexpr (std::is_invocable_v<decltype(&C::Read), pugi::xml_node, RecordOf<Member>&>) C::Read(node, whole);
@@ -238,6 +234,29 @@ template <auto Member, class C> void WriteMember(XmlWriter& writer, const char* 
   else C::Write(writer, name, whole.*Member);
 }
 
+template <class T> struct IsRecordArray : std::false_type {};
+template <class T> struct IsRecordArray<RecordArray<T>> : std::true_type {};
+template <class T> struct IsStdArray : std::false_type {};
+template <class T, size_t N> struct IsStdArray<std::array<T, N>> : std::true_type {};
+
+// Hands the records `Member` holds (one nested record, or the entries of a list or array) to `each`.
+template <auto Member> void EachRecordOf(const void* record, Field::EachRecord each, void* context) {
+  const auto& value = static_cast<const RecordOf<Member>*>(record)->*Member;
+  using V = ValueOf<Member>;
+  if constexpr (IsRecordArray<V>::value) {
+    for (int32_t i = 0; i < value.GetSize(); ++i) each(context, &value[i], i);
+  } else if constexpr (IsStdArray<V>::value) {
+    for (size_t i = 0; i < value.size(); ++i) each(context, &value[i], static_cast<int32_t>(i));
+  } else {
+    each(context, &value, -1);
+  }
+}
+
+template <auto Member> int32_t IntegerOf(const void* record) { return static_cast<const RecordOf<Member>*>(record)->*Member; }
+template <auto Member> const LocalizedString* LocalizedOf(const void* record) {
+  return &(static_cast<const RecordOf<Member>*>(record)->*Member);
+}
+
 // A field stored in `Member` under the element `name`, read and written with codec C.
 template <auto Member, class C = Codec<ValueOf<Member>>>
 constexpr Field MemberField(const char* name) {
@@ -248,6 +267,16 @@ constexpr Field MemberField(const char* name) {
   field.write = &WriteMember<Member, C>;
   field.member = MemberKey<Member>();
   field.recordType = TypeKey<RecordOf<Member>>();
+  // A field whose values are records: a nested record, or entries of a list or array of them.
+  if constexpr (C::kShape.entryKind == ValueKind::kRecord) field.records = &EachRecordOf<Member>;
+  if constexpr (std::is_same_v<ValueOf<Member>, int32_t>) {
+    field.integer = &IntegerOf<Member>;
+    field.holds = Field::Holds::kInteger;
+  }
+  if constexpr (std::is_same_v<ValueOf<Member>, LocalizedString>) {
+    field.localized = &LocalizedOf<Member>;
+    field.holds = Field::Holds::kLocalized;
+  }
   return field;
 }
 
@@ -318,6 +347,7 @@ template <class R, void (*BeforeNamed)(R&) = nullptr, void (*AfterRead)(R&, cons
 constexpr RecordTable Table(const char* element, const std::array<Field, N>& fields) {
   static_assert(N <= 64, "Seen holds 64 fields");
   RecordTable table{element, fields.data(), N, 0, 0, nullptr, nullptr};
+  table.type = TypeKey<R>();
   if constexpr (BeforeNamed != nullptr) table.beforeNamed = &CallBeforeNamed<R, BeforeNamed>;
   if constexpr (AfterRead != nullptr) table.afterRead = &CallAfterRead<R, AfterRead>;
   size_t deferred = 0;
@@ -337,8 +367,11 @@ constexpr RecordTable Table(const char* element, const std::array<Field, N>& fie
 constexpr RecordTable RecordTable::KeyedBy(const char* name) const {
   for (size_t i = 0; i < size; ++i) {
     if (SameName(fields[i].name, name)) {
+      // A record is known by one integer (its index) or by the text of one language of its name.
+      if (fields[i].holds == Field::Holds::kOther) throw std::logic_error("a key that is neither an integer nor a localized text");
       RecordTable keyed = *this;
       keyed.key = fields[i].name;
+      keyed.keyLanguage = fields[i].holds == Field::Holds::kLocalized ? xmlio::kLanguageNames[0] : nullptr;
       return keyed;
     }
   }

@@ -116,6 +116,20 @@ struct Field {
   const void* member = nullptr;
   const void* recordType = nullptr;
 
+  // The visit of a model's records (RecordVisit.h): for a field holding records (a nested record,
+  // a list or an array of them), hands each to `each` with its position (from 0; -1 for a single
+  // nested record); nullptr for a field that holds none.
+  using EachRecord = void (*)(void* context, const void* entry, int32_t position);
+  void (*records)(const void* record, EachRecord each, void* context) = nullptr;
+  // The value of an integer field and of a localized text, so that a key can be read from a
+  // record whatever its type; nullptr for fields of other kinds.
+  int32_t (*integer)(const void* record) = nullptr;
+  const LocalizedString* (*localized)(const void* record) = nullptr;
+  // Which of the two is set, for checks in constant expressions (which cannot compare function
+  // pointers in every build).
+  enum class Holds : uint8_t { kOther, kInteger, kLocalized };
+  Holds holds = Holds::kOther;
+
   // The same field, written only when `Predicate` (bool(const Record&)) holds.
   template <auto Predicate> constexpr Field When() const;
   // The same field, read once all other children are read.
@@ -141,9 +155,14 @@ struct RecordTable {
   void (*beforeNamed)(void* record);
   void (*afterRead)(void* record, const Seen& seen);
   // The field that tells a record apart from the others of its list, as the document identifies
-  // it (its index, or a medium's name, whose English text counts); nullptr when only its position
-  // does. Set by KeyedBy(); comparisons of documents and messages about records use it.
+  // it (its index, or a medium's name); nullptr when only its position does. Set by KeyedBy();
+  // comparisons of documents, messages about records and the visit of a model use it.
   const char* key = nullptr;
+  // For a key that is a localized text: the language whose text identifies the record (English,
+  // the one text every reader of the format shows); nullptr for a key that is one value.
+  const char* keyLanguage = nullptr;
+  // The record type of the table (TypeKey), for the typed visit.
+  const void* type = nullptr;
 
   // The same table, its records told apart by the field `name` (which must be one of its fields).
   constexpr RecordTable KeyedBy(const char* name) const;
@@ -153,6 +172,8 @@ struct RecordTable {
   const Field& operator[](size_t index) const { return fields[index]; }
   // The named field called `name`, or nullptr (positional fields are not found by name).
   const Field* FindNamed(std::string_view name) const;
+  // The key field (see `key`), or nullptr.
+  const Field* KeyField() const;
   // The index of the field storing the member identified by `member` (MemberKey); throws
   // std::logic_error when the table has no such field.
   size_t IndexOfMember(const void* member) const;
@@ -161,6 +182,10 @@ struct RecordTable {
 // A key that identifies the member `Member` (a pointer to data member) in the tables.
 template <auto Member> struct MemberTag { static constexpr char id = 0; };
 template <auto Member> constexpr const void* MemberKey() { return &MemberTag<Member>::id; }
+
+// A key that identifies the type T in the tables.
+template <class T> struct TypeTag { static constexpr char id = 0; };
+template <class T> constexpr const void* TypeKey() { return &TypeTag<T>::id; }
 
 // The fields seen while reading one element, for the hooks that run after the read.
 struct Seen {

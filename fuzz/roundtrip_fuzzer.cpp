@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "deviceseries/DeviceSeriesModel.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace {
 

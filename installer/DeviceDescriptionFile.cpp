@@ -6,7 +6,7 @@
 
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/Limits.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
 
 namespace installer {

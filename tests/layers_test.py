@@ -1,22 +1,21 @@
 #!/usr/bin/env python3
-"""The layers include one way: the XML layer (xmlio/ without the frame) and the Win32 helpers see
-nothing above them, the model (deviceseries/) sees only the XML layer, the frame (xmlio/DeviceSeriesIO)
-sees both, and only the programs (installer/, tools/) see the frame. Prints the drawing of which
-folder includes which (Graphviz dot) with --dot; exits 1 naming every include that points back."""
+"""The layers include one way: the XML layer (xmlio/) and the Win32 helpers see nothing above them,
+the model (deviceseries/) sees only the XML layer, the frame (deviceseriesio/) sees both, and only
+the programs (installer/, tools/) see the frame; each folder holds one layer. Prints the drawing of
+which folder includes which (Graphviz dot) with --dot; exits 1 naming every include that points back."""
 import pathlib
 import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-FRAME = "frame"
 # What each part may include besides itself.
 ALLOWED = {
     "xmlio": {"win32"},
     "win32": set(),
     "deviceseries": {"xmlio"},
-    FRAME: {"xmlio", "deviceseries"},
-    "installer": {"xmlio", "deviceseries", FRAME, "win32"},
-    "tools": {"xmlio", "deviceseries", FRAME, "win32", "installer"},
+    "deviceseriesio": {"xmlio", "deviceseries"},
+    "installer": {"xmlio", "deviceseries", "deviceseriesio", "win32"},
+    "tools": {"xmlio", "deviceseries", "deviceseriesio", "win32", "installer"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
@@ -26,8 +25,6 @@ def part_of(path):
     parts = pathlib.PurePosixPath(path).parts
     if not parts or parts[0] not in ALLOWED:
         return None
-    if parts[0] == "xmlio" and parts[-1].startswith("DeviceSeriesIO."):
-        return FRAME
     return parts[0]
 
 

@@ -7,11 +7,6 @@
 namespace xmlio {
 namespace {
 
-// Element names of the thirteen languages, in LocalizedString order.
-constexpr const char* kLanguageNames[kLanguageCount] = {
-    "English", "Chinese_Simplified", "Chinese_Traditional", "French", "German", "Italian", "Japanese",
-    "Korean",  "Portuguese",         "Spanish",             "Russian", "Turkish", "Arabic"};
-
 void Require(pugi::xml_node node) {
   if (!node) throw MissingNodeError("missing element");
 }

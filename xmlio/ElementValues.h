@@ -21,6 +21,14 @@ constexpr int kLanguageCount = 13;
 // French, German, Italian, Japanese, Korean, Portuguese, Spanish, Russian, Turkish, Arabic.
 using LocalizedString = std::array<std::string, kLanguageCount>;
 
+// Element names of the languages, in LocalizedString order. The size is deduced from the names
+// rather than given, so that a name dropped from (or added to) the list stops the build at the
+// assertion below instead of shifting every later language onto its neighbour's element.
+inline constexpr std::array kLanguageNames{"English", "Chinese_Simplified", "Chinese_Traditional", "French", "German",
+                                           "Italian", "Japanese",           "Korean",              "Portuguese", "Spanish",
+                                           "Russian", "Turkish",            "Arabic"};
+static_assert(kLanguageNames.size() == static_cast<size_t>(kLanguageCount), "the language table holds one name for each of the 13 languages");
+
 // The element name of language `index` (0 to 12); nullptr outside that range.
 const char* LanguageName(int index);
 

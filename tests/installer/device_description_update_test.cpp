@@ -14,7 +14,7 @@
 #include "support/Encodings.h"
 #include "support/MalformedDocuments.h"
 #include "support/TempFolder.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace installer {
 namespace {

@@ -7,7 +7,7 @@
 #include "deviceseries/DeviceSeriesModel.h"
 #include "support/Documents.h"
 #include "support/TempFolder.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace {
 

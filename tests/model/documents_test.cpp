@@ -18,7 +18,7 @@
 #include "support/Documents.h"
 #include "support/RecordFixtures.h"
 #include "support/TempFolder.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace {
 

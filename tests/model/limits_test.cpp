@@ -13,7 +13,7 @@
 #include "deviceseries/MediaMerge.h"
 #include "support/HostileDocuments.h"
 #include "support/TempFolder.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
 #include "xmlio/MemoryBudget.h"
 

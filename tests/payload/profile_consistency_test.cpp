@@ -9,7 +9,7 @@
 #include "support/PayloadFiles.h"
 #include "deviceseries/DeviceSeriesModel.h"
 #include "tools/dsrtool/ProfileCheck.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace payloadtest {
 namespace {

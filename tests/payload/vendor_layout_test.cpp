@@ -8,7 +8,7 @@
 #include "VendorLayout.h"
 #include "deviceseries/DeviceSeries.h"
 #include "support/Documents.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace {
 

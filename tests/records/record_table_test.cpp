@@ -5,11 +5,14 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/RecordFormat.h"
+#include "deviceseries/RecordVisit.h"
 #include "support/Documents.h"
 #include "support/RecordFixtures.h"
+#include "support/TableConformance.h"
 
 namespace {
 
@@ -36,65 +39,6 @@ TEST(RecordTable, TheRootReachesEveryRecord) {
       "commandSet",     "MediaInfo",       "PermissionSet", "screenOption", "CalibrationInfo", "value",
       "QualityInfo",    "TimeStamp",       "PrintChartFileInfoSet", "InkVolumeInfo"};
   EXPECT_EQ(elements, expected);
-}
-
-// The name entry `index` of an array or list is written with.
-std::string EntryName(const Field& field, size_t index) {
-  if (!field.shape.entryName) return field.Entries()->element;
-  if (field.shape.numbered) return field.shape.entryName + std::to_string(index);
-  return field.shape.entryName;
-}
-
-void ExpectMatches(pugi::xml_node element, const RecordTable& table);
-
-// The children of one field's element as its shape says.
-void ExpectValueMatches(pugi::xml_node node, const Field& field) {
-  SCOPED_TRACE(xmlio::DescribeNode(node));
-  switch (field.shape.kind) {
-    case ValueKind::kRecord:
-      ExpectMatches(node, *field.Entries());
-      break;
-    case ValueKind::kFixedArray:
-    case ValueKind::kValueList:
-    case ValueKind::kRecordList: {
-      size_t index = 0;
-      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling(), ++index) {
-        EXPECT_EQ(child.name(), EntryName(field, index));
-        if (field.shape.entryAttribute) {
-          EXPECT_TRUE(child.attribute(field.shape.entryAttribute)) << child.name();
-        }
-        if (const RecordTable* entries = field.Entries()) ExpectMatches(child, *entries);
-      }
-      if (field.shape.kind == ValueKind::kFixedArray) {
-        EXPECT_EQ(index, field.shape.count);
-      }
-      break;
-    }
-    case ValueKind::kLocalizedString: {
-      int language = 0;
-      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        EXPECT_STREQ(child.name(), xmlio::LanguageName(language++));
-      }
-      EXPECT_EQ(language, xmlio::kLanguageCount);
-      break;
-    }
-    default:
-      EXPECT_FALSE(node.first_child() && node.first_child().type() == pugi::node_element) << "a scalar holds no elements";
-  }
-}
-
-// Every child of `element` is the next field of `table` (fields written only on a condition may be
-// missing), and nothing is left over.
-void ExpectMatches(pugi::xml_node element, const RecordTable& table) {
-  const Field* field = table.begin();
-  for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-    while (field != table.end() && field->writeIf && child.name() != std::string(field->name)) ++field;
-    ASSERT_NE(field, table.end()) << "no field for " << xmlio::DescribeNode(child);
-    EXPECT_EQ(child.name(), std::string(field->name));
-    ExpectValueMatches(child, *field);
-    ++field;
-  }
-  for (; field != table.end(); ++field) EXPECT_TRUE(field->writeIf) << table.element << " lacks " << field->name;
 }
 
 // A model with one record in every list and every conditional field written.
@@ -136,7 +80,125 @@ DeviceSeriesModel FullModel() {
 TEST(RecordTable, WrittenDocumentFollowsTheTables) {
   DeviceSeriesModel model = FullModel();
   const auto document = recordtest::Parse(testsupport::WrittenDocument(model));
-  ExpectMatches(document->document_element(), TableOf<DeviceSeriesModel>());
+  testsupport::ExpectMatches(document->document_element(), TableOf<DeviceSeriesModel>());
+}
+
+// The fixtures of the record tests that list a record's children in writer order follow the tables.
+TEST(RecordTable, WriterOrderFixturesFollowTheTables) {
+  using namespace recordtest;
+  const struct {
+    std::string xml;
+    const RecordTable& table;
+  } kCases[] = {
+      {Compose("ModelInfo", ModelInfoChildren()), TableOf<deviceseries::ModelInfo>()},
+      {Compose("PermissionSet", PermissionSetChildren(1)), TableOf<deviceseries::PermissionSet>()},
+      {MediaInfoXml(MediaInfoChildren()), TableOf<deviceseries::MediaInfo>()},
+      {QualityInfoXml(1, {1, 2}), TableOf<deviceseries::QualityInfo>()},
+  };
+  for (const auto& fixture : kCases) {
+    SCOPED_TRACE(fixture.table.element);
+    const auto document = Parse(fixture.xml);
+    testsupport::ExpectMatches(document->document_element(), fixture.table);
+  }
+}
+
+// One visited record as the test sees it: element, holding field, position, key.
+struct Visited {
+  std::string element;
+  std::string field;
+  int32_t position;
+  std::string key;
+  bool operator==(const Visited& other) const {
+    return element == other.element && field == other.field && position == other.position && key == other.key;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Visited& visited) {
+  return out << visited.element << " in " << visited.field << " at " << visited.position << " key \"" << visited.key << "\"";
+}
+
+TEST(RecordVisit, EveryRecordInDocumentOrderWithItsPlaceAndKey) {
+  DeviceSeriesModel model = FullModel();
+  model.aInkInfoList[0].nInkIndex = 7;
+  model.aInkInfoList.Append({});
+  model.aInkInfoList[1].nInkIndex = 9;
+  model.aMediaInfoList[0].strMediaName[0] = "Vinyl";
+  model.aMediaInfoList[0].strMediaName[4] = "Folie";
+  model.aMediaInfoList[0].aPermissionSetList[0].nPermissionIndex = 4;
+  std::vector<Visited> visited;
+  deviceseries::VisitRecords(&model, TableOf<DeviceSeriesModel>(), [&](const deviceseries::RecordVisit& at) {
+    // Calibration's lab values are 21 records alike: the first stands for all.
+    if (std::string(at.table.element) == "value" && at.position > 0) return;
+    visited.push_back({at.table.element, at.field ? at.field->name : "", at.position, at.KeyText()});
+  });
+  const std::vector<Visited> expected = {
+      {"DeviceSeries", "", -1, ""},
+      {"ModelInfo", "aModelInfoList", 0, ""},
+      {"InkInfo", "aInkInfoList", 0, "7"},
+      {"RGBColor", "lightColor", -1, ""},
+      {"RGBColor", "darkColor", -1, ""},
+      {"InkInfo", "aInkInfoList", 1, "9"},
+      {"RGBColor", "lightColor", -1, ""},
+      {"RGBColor", "darkColor", -1, ""},
+      {"InkConfigInfo", "aInkConfigInfoList", 0, "0"},
+      {"ResolutionInfo", "aResolutionInfoList", 0, "0"},
+      {"ModeInfo", "aModeInfoList", 0, "0"},
+      {"UVLampPower", "aUVLampPowerList", 0, ""},
+      {"UVLampPower", "aUVLampPowerList", 1, ""},
+      {"SeparationInfo", "aSeparationInfoList", 0, "0"},
+      {"SeparationTable", "aSeparationTableList", 0, ""},
+      {"VControlPoint", "aVControlPointList", 0, "0"},
+      {"PatternInfo", "aPatternInfoList", 0, "0"},
+      {"commandSet", "commandSet", -1, ""},
+      {"MediaInfo", "aMediaInfoList", 0, "Vinyl"},
+      {"PermissionSet", "aPermissionSetList", 0, "4"},
+      {"screenOption", "screenOption", -1, ""},
+      {"CalibrationInfo", "aCalibrationInfoList", 0, ""},
+      {"value", "lab", 0, ""},
+      {"QualityInfo", "aQualityInfoList", 0, "0"},
+      {"TimeStamp", "TimeStamp", -1, ""},
+      {"PrintChartFileInfoSet", "aPrintChartFileInfoSetList", 0, "0"},
+      {"InkVolumeInfo", "aInkVolumeInfoList", 0, "0"},
+  };
+  EXPECT_EQ(visited, expected);
+}
+
+TEST(RecordVisit, HandsEachRecordWithWhatHoldsIt) {
+  DeviceSeriesModel model = FullModel();
+  model.aMediaInfoList.Append(model.aMediaInfoList[0]);
+  model.aMediaInfoList[1].aPermissionSetList.Append(model.aMediaInfoList[1].aPermissionSetList[0]);
+  std::vector<std::string> paths;
+  deviceseries::VisitRecords(model, [&](const deviceseries::PermissionSet& set, const deviceseries::RecordVisit& at) {
+    // The record handed over typed is the one the visit stands at, held by its medium.
+    EXPECT_EQ(&set, &at.As<deviceseries::PermissionSet>());
+    ASSERT_NE(at.parent, nullptr);
+    const auto& medium = at.parent->As<deviceseries::MediaInfo>();
+    EXPECT_EQ(&medium.aPermissionSetList[at.position], &set);
+    EXPECT_EQ(at.parent->parent->parent, nullptr);
+    paths.push_back(std::to_string(at.parent->position) + "/" + at.field->name + "/" + std::to_string(at.position));
+  });
+  EXPECT_EQ(paths, (std::vector<std::string>{"0/aPermissionSetList/0", "1/aPermissionSetList/0", "1/aPermissionSetList/1"}));
+}
+
+// Every record type the tables reach is one the typed visit hands over: a type missing from its
+// list would be passed over silently by every typed visitor (the visit throws instead).
+TEST(RecordVisit, TypedVisitKnowsEveryRecordType) {
+  const DeviceSeriesModel model = FullModel();
+  size_t untyped = 0, typed = 0;
+  std::set<std::string> elements;
+  deviceseries::VisitRecords(&model, TableOf<DeviceSeriesModel>(), [&](const deviceseries::RecordVisit& at) {
+    ++untyped;
+    elements.insert(at.table.element);
+  });
+  ASSERT_NO_THROW(deviceseries::VisitRecords(model, [&typed](const auto&, const deviceseries::RecordVisit&) { ++typed; }));
+  EXPECT_EQ(typed, untyped);
+  std::set<std::string> tables;
+  CollectTables(TableOf<DeviceSeriesModel>(), tables);
+  EXPECT_EQ(elements, tables) << "the full model lacks a record of some table";
+  // A visitor that takes one type sees only records of that type.
+  int inks = 0;
+  deviceseries::VisitRecords(model, [&inks](const deviceseries::InkInfo&, const deviceseries::RecordVisit&) { ++inks; });
+  EXPECT_EQ(inks, model.aInkInfoList.GetSize());
 }
 
 TEST(RecordTable, SectionsFollowOneAnother) {
@@ -159,6 +221,24 @@ struct Probe {
 void AskForB(Probe&, const deviceseries::Seen& seen) { (void)seen.Has<&Probe::b>(); }
 constexpr auto kProbeFields = deviceseries::Fields(deviceseries::Named(DSR_FIELD(Probe, a)));
 constexpr RecordTable kProbeTable = deviceseries::Table<Probe, nullptr, AskForB>("Probe", kProbeFields);
+
+// A record is known by an integer or a localized text; a table keyed by another field is refused
+// (at compile time where the table is constexpr, as every record's is).
+struct Named {
+  std::string strName;
+  int32_t nIndex = 0;
+};
+constexpr auto kNamedFields = deviceseries::Fields(deviceseries::Named(DSR_FIELD(Named, strName), DSR_FIELD(Named, nIndex)));
+constexpr RecordTable kNamedTable = deviceseries::Table<Named>("Named", kNamedFields);
+
+TEST(RecordTable, KeyIsAnIntegerOrALocalizedText) {
+  EXPECT_THROW((void)kNamedTable.KeyedBy("strName"), std::logic_error);
+  EXPECT_THROW((void)kNamedTable.KeyedBy("nOther"), std::logic_error);
+  const RecordTable keyed = kNamedTable.KeyedBy("nIndex");
+  EXPECT_EQ(keyed.KeyField(), &kNamedFields[1]);
+  EXPECT_EQ(keyed.keyLanguage, nullptr);
+  EXPECT_STREQ(TableOf<deviceseries::MediaInfo>().keyLanguage, "English");
+}
 
 TEST(RecordTable, HookNamingAMemberOutsideTheTableFails) {
   const auto document = recordtest::Parse("<Probe><a>1</a><b>2</b></Probe>");

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "deviceseries/DeviceSeriesModel.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/XmlWriter.h"
 
 namespace testsupport {

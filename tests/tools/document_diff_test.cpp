@@ -8,7 +8,7 @@
 #include "deviceseries/DeviceSeriesModel.h"
 #include "support/Documents.h"
 #include "tools/dsrtool/DocumentDiff.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "support/TempFolder.h"
 
 namespace {

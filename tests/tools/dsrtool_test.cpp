@@ -17,7 +17,7 @@
 #include "support/MalformedDocuments.h"
 #include "support/TempFolder.h"
 #include "tools/RunDsrtool.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace {
 

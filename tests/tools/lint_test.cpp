@@ -15,7 +15,7 @@
 #include "support/TempFolder.h"
 #include "tools/RunDsrtool.h"
 #include "tools/dsrtool/Lint.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace {
 

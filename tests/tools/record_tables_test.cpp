@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
 #include "bench/DocGenerator.h"
+#include "deviceseries/DeviceSeries.h"
 #include "deviceseries/DeviceSeriesModel.h"
 #include "deviceseries/RecordTable.h"
+#include "deviceseries/RecordVisit.h"
 #include "support/Documents.h"
+#include "support/RecordFixtures.h"
+#include "support/TableConformance.h"
 #include "support/TempFolder.h"
 #include "tools/dsrtool/Lint.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/ElementValues.h"
 
 namespace {
@@ -42,6 +47,36 @@ TEST(RecordTables, TheBenchmarkGeneratorFollowsThem) {
     ADD_FAILURE() << "the generated document differs from its round trip at byte " << at << ":\n  generated: "
                   << generated.substr(at > 80 ? at - 80 : 0, 160) << "\n  written:   " << written.substr(at > 80 ? at - 80 : 0, 160);
   }
+}
+
+// The generator writes each record's elements in the order of its table, and a small document
+// already holds every record of the tables: a field added to a table, or moved in it, fails here
+// at the record and the field, before the benchmark's round trip goes wrong far from the cause.
+TEST(RecordTables, TheBenchmarkGeneratorWritesEveryRecordInTableOrder) {
+  bench::TextOut out(nullptr, false);
+  bench::DocumentOptions options;
+  options.targetBytes = 64 * 1024;
+  ASSERT_GT(bench::WriteDocument(out, options), 0);
+  const auto document = recordtest::Parse(out.Buffer());
+  const pugi::xml_node root = document->document_element();
+  ASSERT_STREQ(root.name(), "DeviceSeries");
+  testsupport::ExpectMatches(root, deviceseries::TableOf<deviceseries::DeviceSeriesModel>());
+
+  deviceseries::DeviceSeriesModel model;
+  deviceseries::ReadDeviceSeries(root, model);
+  std::set<std::string> generated, tables;
+  deviceseries::VisitRecords(&model, deviceseries::TableOf<deviceseries::DeviceSeriesModel>(),
+                             [&generated](const deviceseries::RecordVisit& at) { generated.insert(at.table.element); });
+  std::set<const deviceseries::RecordTable*> seen;
+  const std::function<void(const deviceseries::RecordTable&)> collect = [&](const deviceseries::RecordTable& table) {
+    if (!seen.insert(&table).second) return;
+    tables.insert(table.element);
+    for (const deviceseries::Field& field : table) {
+      if (const deviceseries::RecordTable* nested = field.Entries()) collect(*nested);
+    }
+  };
+  collect(deviceseries::TableOf<deviceseries::DeviceSeriesModel>());
+  EXPECT_EQ(generated, tables) << "the generated document lacks a record of some table";
 }
 
 // Every element name of the tables, their list entries and the languages.

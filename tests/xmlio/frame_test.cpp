@@ -12,7 +12,7 @@
 #include "support/Documents.h"
 #include "support/TempFolder.h"
 #include "xmlio/CommonIO.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "support/Documents.h"
 #include "support/SmallDisk.h"
 #include "support/TempFolder.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/ReplacingFileSink.h"
 
 namespace {

@@ -144,11 +144,11 @@ std::string Join(const std::string& prefix, std::string_view segment) {
   return prefix.empty() ? std::string(segment) : prefix + "/" + std::string(segment);
 }
 
-// The key field of the records of each element name that is a list entry (RecordTable::key): the
-// records of one name are told apart among their siblings by it.
-const std::unordered_map<std::string_view, const deviceseries::Field*>& KeyFields() {
-  static const std::unordered_map<std::string_view, const deviceseries::Field*> keys = [] {
-    std::unordered_map<std::string_view, const deviceseries::Field*> map;
+// The table of the records of each element name that is a list entry and has a key
+// (RecordTable::key): the records of one name are told apart among their siblings by it.
+const std::unordered_map<std::string_view, const deviceseries::RecordTable*>& KeyedTables() {
+  static const std::unordered_map<std::string_view, const deviceseries::RecordTable*> keys = [] {
+    std::unordered_map<std::string_view, const deviceseries::RecordTable*> map;
     std::vector<const deviceseries::RecordTable*> pending{&deviceseries::TableOf<deviceseries::DeviceSeriesModel>()};
     std::unordered_set<const deviceseries::RecordTable*> seen;
     while (!pending.empty()) {
@@ -160,9 +160,7 @@ const std::unordered_map<std::string_view, const deviceseries::Field*>& KeyField
         if (!nested) continue;
         pending.push_back(nested);
         if (field.shape.kind == deviceseries::ValueKind::kRecord || field.shape.entryName || !nested->key) continue;
-        for (const deviceseries::Field& key : *nested) {
-          if (std::string_view(key.name) == nested->key) map.emplace(nested->element, &key);
-        }
+        map.emplace(nested->element, nested);
       }
     }
     return map;
@@ -219,17 +217,17 @@ class Differ {
     }
   }
 
-  // The key of one record, as it appears in a path, or empty when it has none: the text of its key
-  // field, or for a localized name its English text.
-  static std::string Key(const Node& node, const deviceseries::Field* key) {
-    if (!key || !node.HasChildren()) return {};
+  // The key of one record, as it appears in a path, or empty when it has none: the text of its
+  // table's key field, or for a localized name the text of the table's key language.
+  static std::string Key(const Node& node, const deviceseries::RecordTable* table) {
+    if (!table || !node.HasChildren()) return {};
     for (const Node& child : Children(node)) {
-      if (child.name != key->name) continue;
-      if (key->shape.kind != deviceseries::ValueKind::kLocalizedString) {
-        return child.HasChildren() ? std::string() : std::string(child.name) + "=" + Unescape(child.content);
-      }
+      if (child.name != table->key) continue;
+      if (!table->keyLanguage) return child.HasChildren() ? std::string() : std::string(child.name) + "=" + Unescape(child.content);
       for (const Node& language : Children(child)) {
-        if (language.name == "English" && !language.HasChildren()) return "English=\"" + Unescape(language.content) + "\"";
+        if (language.name == table->keyLanguage && !language.HasChildren()) {
+          return std::string(language.name) + "=\"" + Unescape(language.content) + "\"";
+        }
       }
       return {};
     }
@@ -259,12 +257,12 @@ class Differ {
   void CompareGroup(const std::string& path, std::string_view name, const std::vector<const Node*>& a, const std::vector<const Node*>& b) {
     // The siblings are told apart by their key when every one of them, on both sides, has one; a
     // key that occurs again gets its occurrence number.
-    const auto keyed = KeyFields().find(name);
-    const deviceseries::Field* keyField = keyed == KeyFields().end() ? nullptr : keyed->second;
+    const auto keyed = KeyedTables().find(name);
+    const deviceseries::RecordTable* keyTable = keyed == KeyedTables().end() ? nullptr : keyed->second;
     std::vector<std::string> keysA(a.size()), keysB(b.size());
-    bool allKeyed = keyField != nullptr;
-    for (size_t i = 0; i < a.size() && allKeyed; ++i) allKeyed = !(keysA[i] = Key(*a[i], keyField)).empty();
-    for (size_t i = 0; i < b.size() && allKeyed; ++i) allKeyed = !(keysB[i] = Key(*b[i], keyField)).empty();
+    bool allKeyed = keyTable != nullptr;
+    for (size_t i = 0; i < a.size() && allKeyed; ++i) allKeyed = !(keysA[i] = Key(*a[i], keyTable)).empty();
+    for (size_t i = 0; i < b.size() && allKeyed; ++i) allKeyed = !(keysB[i] = Key(*b[i], keyTable)).empty();
     if (!allKeyed) {
       for (std::string& key : keysA) key.clear();
       for (std::string& key : keysB) key.clear();

@@ -14,7 +14,7 @@ namespace dsrtool {
 
 // One difference. `path` is relative to the root: "strVersion", "commandSet/strInitialize",
 // "aInkInfoList/InkInfo[nInkIndex=3]/flPrice", "aMediaInfoList/MediaInfo[English=\"Vinyl\"]/bVisibleMedia".
-// Records whose first child is an index (n...Index) are matched by it, media by their English name,
+// Records are matched by the key their record table names (an index, a medium's English name),
 // everything else by position among the siblings of its name ("CalibrationInfo[2]", 1-based; the
 // position is left out when there is only one). A second record with the same key gets "[2]" after
 // the key.

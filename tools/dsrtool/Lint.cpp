@@ -15,10 +15,12 @@
 #include <utility>
 
 #include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseries/RecordFormat.h"
 #include "deviceseries/RecordTable.h"
+#include "deviceseries/RecordVisit.h"
 #include "deviceseries/SeparationInfo.h"
 #include "tools/dsrtool/ProfileCheck.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
 #include "xmlio/ElementValues.h"
 #include "xmlio/Values.h"
@@ -30,6 +32,7 @@ using deviceseries::DeviceSeriesModel;
 using deviceseries::Field;
 using deviceseries::ListRead;
 using deviceseries::RecordTable;
+using deviceseries::RecordVisit;
 using deviceseries::Section;
 using deviceseries::ValueKind;
 
@@ -185,9 +188,9 @@ class Walker {
     const char* index = frame.table->key;
     const Field* key = nullptr;
     for (const Field& field : *frame.table) key = index && std::strcmp(field.name, index) == 0 ? &field : key;
-    if (key && key->shape.kind == ValueKind::kLocalizedString) {
-      // A record keyed by a localized name (a medium) is known by its English text.
-      const std::string_view name = Trimmed(xmlio::NodeText(ChildOr(frame.element, index).child("English"), scratch));
+    if (key && frame.table->keyLanguage) {
+      // A record keyed by a localized name (a medium) is known by its text in the key language.
+      const std::string_view name = Trimmed(xmlio::NodeText(ChildOr(frame.element, index).child(frame.table->keyLanguage), scratch));
       if (!name.empty()) return (element == "MediaInfo" ? std::string("medium") : element) + " " + Quoted(name);
     } else if (key) {
       pugi::xml_node node;
@@ -796,76 +799,148 @@ class ModelChecks {
       : model_(model), walker_(walker), root_(root), findings_(findings) {}
 
   void Run() {
-    using M = DeviceSeriesModel;
     namespace ds = deviceseries;
-    const RecordTable& rootTable = ds::TableOf<M>();
-    Targets& inks = Indices(model_.aInkInfoList, FieldOf<&M::aInkInfoList>(rootTable), &ds::InkInfo::nInkIndex, root_, "");
-    Targets& configs =
-        Indices(model_.aInkConfigInfoList, FieldOf<&M::aInkConfigInfoList>(rootTable), &ds::InkConfigInfo::nInkConfigIndex, root_, "");
-    Targets& resolutions = Indices(model_.aResolutionInfoList, FieldOf<&M::aResolutionInfoList>(rootTable),
-                                   &ds::ResolutionInfo::nResolutionIndex, root_, "");
-    Targets& modes = Indices(model_.aModeInfoList, FieldOf<&M::aModeInfoList>(rootTable), &ds::ModeInfo::nModeIndex, root_, "");
-    const Field* separationField = FieldOf<&M::aSeparationInfoList>(rootTable);
-    Targets& separations =
-        Indices(model_.aSeparationInfoList, separationField, &ds::SeparationInfo::nSeparationIndex, root_, "");
-    Targets& vcontrols =
-        Indices(model_.aVControlPointList, FieldOf<&M::aVControlPointList>(rootTable), &ds::VControlPoint::nVControlIndex, root_, "");
-    Targets& patterns =
-        Indices(model_.aPatternInfoList, FieldOf<&M::aPatternInfoList>(rootTable), &ds::PatternInfo::nFMPatternIndex, root_, "");
-    Targets& volumes = Indices(model_.aInkVolumeInfoList, FieldOf<&M::aInkVolumeInfoList>(rootTable),
-                               &ds::InkVolumeInfo::nInkVolumeIndex, root_, "");
-    Targets& charts = Indices(model_.aPrintChartFileInfoSetList, FieldOf<&M::aPrintChartFileInfoSetList>(rootTable),
-                              &ds::PrintChartFileInfoSet::nIndex, root_, "");
-    // Both lists are optional: a document without them (an older one) has nothing to resolve against.
-    volumes.checked = model_.aInkVolumeInfoList.GetSize() > 0;
-    charts.checked = model_.aPrintChartFileInfoSetList.GetSize() > 0;
-
-    // Ink slots hold -1 where a slot is empty, and a mode without ink volumes -1: no reference.
-    const Field* modelField = FieldOf<&M::aModelInfoList>(rootTable);
-    for (int32_t i = 0; i < model_.aModelInfoList.GetSize(); ++i) {
-      const ds::ModelInfo& record = model_.aModelInfoList[i];
-      const pugi::xml_node node = EntryNode(walker_, root_, modelField, i);
-      Slots(inks, record.nDefaultInkIndex, node, "nDefaultInkIndex", [i] { return "ModelInfo " + std::to_string(i + 1); });
-    }
-    const Field* configField = FieldOf<&M::aInkConfigInfoList>(rootTable);
-    for (int32_t i = 0; i < model_.aInkConfigInfoList.GetSize(); ++i) {
-      const ds::InkConfigInfo& record = model_.aInkConfigInfoList[i];
-      const pugi::xml_node node = EntryNode(walker_, root_, configField, i);
-      Slots(inks, record.nInkIndexList, node, "nInkIndexList",
-            [&record] { return "InkConfigInfo nInkConfigIndex=" + std::to_string(record.nInkConfigIndex); });
-    }
-    const Field* modeField = FieldOf<&M::aModeInfoList>(rootTable);
-    for (int32_t i = 0; i < model_.aModeInfoList.GetSize(); ++i) {
-      const ds::ModeInfo& record = model_.aModeInfoList[i];
-      const pugi::xml_node node = EntryNode(walker_, root_, modeField, i);
-      const auto owner = [&record] { return "ModeInfo nModeIndex=" + std::to_string(record.nModeIndex); };
-      Slots(inks, record.nInkIndexList, node, "nInkIndexList", owner);
-      if (record.nInkVolumeIndex != -1) Reference(volumes, record.nInkVolumeIndex, ChildOr(node, "nInkVolumeIndex"), "nInkVolumeIndex", -1, owner);
-    }
-
-    const Field* tableField = FieldOf<&ds::SeparationInfo::aSeparationTableList>(ds::TableOf<ds::SeparationInfo>());
-    for (int32_t s = 0; s < model_.aSeparationInfoList.GetSize(); ++s) {
-      const ds::SeparationInfo& separation = model_.aSeparationInfoList[s];
-      const pugi::xml_node node = EntryNode(walker_, root_, separationField, s);
-      const auto owner = [&separation] { return "SeparationInfo nSeparationIndex=" + std::to_string(separation.nSeparationIndex); };
-      const pugi::xml_node channels = ChildOr(node, "anInputChannelInkIndexList");
-      for (int32_t c = 0; c < separation.anInputChannelInkIndexList.GetSize(); ++c) {
-        Reference(inks, separation.anInputChannelInkIndexList[c], channels == node ? node : EntryOf(channels, c, "nInkIndex"),
-                  "anInputChannelInkIndexList", c, owner);
-      }
-      Reference(charts, separation.nPrintChartFileInfoIndex, ChildOr(node, "nPrintChartFileInfoIndex"), "nPrintChartFileInfoIndex", -1,
-                owner);
-      for (int32_t t = 0; t < separation.aSeparationTableList.GetSize(); ++t) {
-        const pugi::xml_node tableNode = EntryNode(walker_, node, tableField, t);
-        // A table without an ink of its own holds -1.
-        if (separation.aSeparationTableList[t].nInkIndex == -1) continue;
-        Reference(inks, separation.aSeparationTableList[t].nInkIndex, ChildOr(tableNode, "nInkIndex"), "nInkIndex", -1,
-                  [&owner, t] { return "SeparationTable " + std::to_string(t + 1) + " of " + owner(); });
-      }
-    }
-
-    Media(separations, resolutions, modes, configs, vcontrols, patterns);
+    // First the records that references name, list by list; then every record's references.
+    ds::VisitRecords(model_, [this](const auto&, const RecordVisit& at) { Index(at); });
+    ds::VisitRecords(model_, *this);
     Report();
+  }
+
+  // The references and values of each kind of record, called by the visit of the model in
+  // document order. Ink slots hold -1 where a slot is empty, and a mode without ink volumes -1: no
+  // reference.
+  void operator()(const deviceseries::ModelInfo& record, const RecordVisit& at) {
+    Slots(ListOf<&DeviceSeriesModel::aInkInfoList>(at), record.nDefaultInkIndex, Node(at), "nDefaultInkIndex", Owner{at});
+  }
+
+  void operator()(const deviceseries::InkConfigInfo& record, const RecordVisit& at) {
+    Slots(ListOf<&DeviceSeriesModel::aInkInfoList>(at), record.nInkIndexList, Node(at), "nInkIndexList", Owner{at});
+  }
+
+  void operator()(const deviceseries::ModeInfo& record, const RecordVisit& at) {
+    const pugi::xml_node node = Node(at);
+    Slots(ListOf<&DeviceSeriesModel::aInkInfoList>(at), record.nInkIndexList, node, "nInkIndexList", Owner{at});
+    if (record.nInkVolumeIndex != -1) {
+      Reference(ListOf<&DeviceSeriesModel::aInkVolumeInfoList>(at), record.nInkVolumeIndex, ChildOr(node, "nInkVolumeIndex"),
+                "nInkVolumeIndex", -1, Owner{at});
+    }
+  }
+
+  void operator()(const deviceseries::SeparationInfo& separation, const RecordVisit& at) {
+    const pugi::xml_node node = Node(at);
+    Targets& inks = ListOf<&DeviceSeriesModel::aInkInfoList>(at);
+    const pugi::xml_node channels = ChildOr(node, "anInputChannelInkIndexList");
+    for (int32_t c = 0; c < separation.anInputChannelInkIndexList.GetSize(); ++c) {
+      Reference(inks, separation.anInputChannelInkIndexList[c], channels == node ? node : EntryOf(channels, c, "nInkIndex"),
+                "anInputChannelInkIndexList", c, Owner{at});
+    }
+    Reference(ListOf<&DeviceSeriesModel::aPrintChartFileInfoSetList>(at), separation.nPrintChartFileInfoIndex,
+              ChildOr(node, "nPrintChartFileInfoIndex"), "nPrintChartFileInfoIndex", -1, Owner{at});
+  }
+
+  void operator()(const deviceseries::SeparationTable& table, const RecordVisit& at) {
+    // A table without an ink of its own holds -1.
+    if (table.nInkIndex == -1) return;
+    Reference(ListOf<&DeviceSeriesModel::aInkInfoList>(at), table.nInkIndex, ChildOr(Node(at), "nInkIndex"), "nInkIndex", -1, Owner{at});
+  }
+
+  void operator()(const deviceseries::MediaInfo& medium, const RecordVisit& at) {
+    const pugi::xml_node mediumNode = Node(at);
+    const int32_t m = at.position;
+    const int32_t models = model_.aModelInfoList.GetSize();
+    const auto named = englishNames_.emplace(medium.strMediaName[0], m);
+    if (!named.second) {
+      Add(mediumNode, "duplicate-media-name",
+          "MediaInfo " + std::to_string(m + 1) + ": English name " + Quoted(medium.strMediaName[0]) + " is also the name of MediaInfo " +
+              std::to_string(named.first->second + 1) + "; an update matches installed media by name");
+    }
+    if (medium.aflFeedCalibration.GetSize() > models) {
+      const pugi::xml_node list = ChildOr(mediumNode, "aflFeedCalibration");
+      Add(list == mediumNode ? mediumNode : EntryOf(list, static_cast<size_t>(models)), "surplus-feed-calibration",
+          Label(at) + ": aflFeedCalibration holds " + Plural(static_cast<size_t>(medium.aflFeedCalibration.GetSize()), "value", "values") +
+              " but the document has " + Plural(static_cast<size_t>(models), "ModelInfo", "ModelInfo records") + "; the next save drops " +
+              std::to_string(medium.aflFeedCalibration.GetSize() - models));
+    }
+    // A medium without quality levels has nothing to choose from.
+    if (medium.aQualityInfoList.GetSize() > 0) {
+      pugi::xml_node level = mediumNode.first_child();
+      for (int step = 0; step < 4 && level; ++step) level = level.next_sibling();
+      Reference(ListOf<&deviceseries::MediaInfo::aQualityInfoList>(at), medium.nDefaultLevel, level ? level : mediumNode, "nDefaultLevel", -1,
+                Owner{at});
+    }
+  }
+
+  void operator()(const deviceseries::PermissionSet& set, const RecordVisit& at) {
+    using M = DeviceSeriesModel;
+    const pugi::xml_node node = Node(at);
+    const auto owner = Owner{at};
+    Reference(ListOf<&M::aSeparationInfoList>(at), set.nSeparationIndex, ChildOr(node, "nSeparationIndex"), "nSeparationIndex", -1, owner);
+    Reference(ListOf<&M::aResolutionInfoList>(at), set.nResolutionIndex, ChildOr(node, "nResolutionIndex"), "nResolutionIndex", -1, owner);
+    Reference(ListOf<&M::aModeInfoList>(at), set.nModeIndex, ChildOr(node, "nModeIndex"), "nModeIndex", -1, owner);
+    // anInkConfigIndexList is read by position, the other two lists by name.
+    pugi::xml_node configList = node.first_child();
+    if (configList) configList = configList.next_sibling();
+    Targets& configs = ListOf<&M::aInkConfigInfoList>(at);
+    for (int32_t i = 0; i < set.anInkConfigIndexList.GetSize(); ++i) {
+      Reference(configs, set.anInkConfigIndexList[i], configList ? EntryOf(configList, static_cast<size_t>(i)) : node, "anInkConfigIndexList", i,
+                owner);
+    }
+    const pugi::xml_node vcontrolList = ChildOr(node, "anVControlIndexList");
+    Targets& vcontrols = ListOf<&M::aVControlPointList>(at);
+    for (int32_t i = 0; i < set.anVControlIndexList.GetSize(); ++i) {
+      Reference(vcontrols, set.anVControlIndexList[i], vcontrolList == node ? node : EntryOf(vcontrolList, static_cast<size_t>(i)),
+                "anVControlIndexList", i, owner);
+    }
+    const pugi::xml_node patternList = ChildOr(node, "anFMPatternIndexList");
+    Targets& patterns = ListOf<&M::aPatternInfoList>(at);
+    for (int32_t i = 0; i < set.anFMPatternIndexList.GetSize(); ++i) {
+      Reference(patterns, set.anFMPatternIndexList[i], patternList == node ? node : EntryOf(patternList, static_cast<size_t>(i)),
+                "anFMPatternIndexList", i, owner);
+    }
+    const deviceseries::SeparationInfo* separation = separationIndex_.Find(set.nSeparationIndex);
+    const pugi::xml_node screen = ChildOr(node, "screenOption");
+    if (screen != node && set.eScreen != 8) {
+      Add(screen, "dropped-screen-option",
+          Label(at) + ": screenOption is read, but eScreen is " + std::to_string(set.eScreen) + ", not 8, so the next save does not write it again");
+    }
+    if (!separation) return;
+    const int32_t channels = separation->anInputChannelInkIndexList.GetSize();
+    const pugi::xml_node degrees = screen == node ? screen : ChildOr(screen, "flDegrees");
+    size_t given = 0;
+    if (degrees != screen) {
+      for (pugi::xml_node child = degrees.first_child(); child; child = child.next_sibling()) ++given;
+      if (given != static_cast<size_t>(channels)) {
+        const std::string replaced = channels == 4   ? "30, 45, 90, 60"
+                                     : channels == 6 ? "15, 45, 90, 75, 45, 45"
+                                                     : std::string();
+        Add(degrees, "replaced-screen-angles",
+            Label(at) + ": flDegrees holds " + Plural(given, "angle", "angles") + " but SeparationInfo nSeparationIndex=" +
+                std::to_string(set.nSeparationIndex) + " has " + Plural(static_cast<size_t>(channels), "input channel", "input channels") +
+                (replaced.empty() ? "; the reader cuts or pads the angles to " + std::to_string(channels)
+                                  : "; the reader replaces them with " + replaced));
+      }
+    }
+    // The update keeps one calibration entry per input channel of the separation.
+    const int32_t have = set.aCalibrationInfoList.GetSize();
+    if (have > channels) {
+      const pugi::xml_node list = ChildOr(node, "aCalibrationInfoList");
+      Add(list == node ? node : EntryOf(list, static_cast<size_t>(channels)), "trimmed-calibration",
+          Label(at) + ": " + Plural(static_cast<size_t>(have), "CalibrationInfo entry", "CalibrationInfo entries") +
+              ", but SeparationInfo nSeparationIndex=" + std::to_string(set.nSeparationIndex) + " has " +
+              Plural(static_cast<size_t>(channels), "input channel", "input channels") + "; the next update removes " +
+              std::to_string(have - channels));
+    }
+  }
+
+  void operator()(const deviceseries::QualityInfo& quality, const RecordVisit& at) {
+    const pugi::xml_node node = Node(at);
+    pugi::xml_node list = node.first_child();
+    for (int step = 0; step < 2 && list; ++step) list = list.next_sibling();
+    Targets& permissions = ListOf<&deviceseries::MediaInfo::aPermissionSetList>(at);
+    for (int32_t i = 0; i < quality.anPermissionIndexList.GetSize(); ++i) {
+      Reference(permissions, quality.anPermissionIndexList[i], list ? EntryOf(list, static_cast<size_t>(i)) : node, "anPermissionIndexList", i,
+                Owner{at});
+    }
   }
 
   // Where the permission set `p` of medium `m` is.
@@ -894,6 +969,8 @@ class ModelChecks {
     std::string scope;  // " of medium ..." for the lists of a medium
     bool checked = true;
     std::unordered_set<int32_t> indices;
+    // The position of the first record of each index.
+    std::unordered_map<int32_t, int32_t> first;
     // Indices that more than one record has: the references that name them.
     std::unordered_map<int32_t, size_t> shared;
     // References that match no record, by the index they name: the first one's finding and how
@@ -913,27 +990,72 @@ class ModelChecks {
     findings_.push_back({node.offset_debug(), Rule(rule), std::move(message)});
   }
 
-  template <class R>
-  Targets& Indices(const deviceseries::RecordArray<R>& records, const Field* field, int32_t R::*index, pugi::xml_node parent,
-                   const std::string& scope) {
-    targets_.emplace_back(std::make_unique<Targets>());
-    Targets& targets = *targets_.back();
-    targets.element = deviceseries::TableOf<R>().element;
-    targets.indexName = deviceseries::TableOf<R>().key ? deviceseries::TableOf<R>().key : "index";
-    targets.scope = scope;
-    std::unordered_map<int32_t, int32_t> first;
-    for (int32_t i = 0; i < records.GetSize(); ++i) {
-      const int32_t value = records[i].*index;
-      const auto placed = first.emplace(value, i);
-      if (placed.second) continue;
-      targets.shared.emplace(value, 0);
-      duplicates_.push_back({&targets, value, EntryNode(walker_, parent, field, i),
-                             std::string(targets.element) + " " + std::to_string(i + 1) + " of " + field->name + scope + ": " +
-                                 targets.indexName + " " + std::to_string(value) + " is also the index of " + targets.element + " " +
-                                 std::to_string(placed.first->second + 1) + "; this record is never found"});
+  // How messages name the record of `at`, as the document identifies it: by its index, a medium by
+  // its English name, else by its position from 1; then the records holding it.
+  static std::string Label(const RecordVisit& at) {
+    const std::string element = at.table.element;
+    const std::string key = at.KeyText();
+    std::string label;
+    if (at.HasIndexKey()) label = element + " " + at.table.key + "=" + key;
+    else if (!key.empty()) label = (element == "MediaInfo" ? std::string("medium") : element) + " " + Quoted(key);
+    else label = element + " " + std::to_string(at.position + 1);
+    if (at.parent && at.parent->parent) label += " of " + Label(*at.parent);
+    return label;
+  }
+
+  // Names the record of `at` in a finding, made into words only when there is one.
+  struct Owner {
+    const RecordVisit& at;
+    std::string operator()() const { return Label(at); }
+  };
+
+  // The element of the record of `at`.
+  pugi::xml_node Node(const RecordVisit& at) const {
+    return at.parent ? EntryNode(walker_, Node(*at.parent), at.field, at.position) : root_;
+  }
+
+  // The records of the list `field` of the record `holder`, made when first asked for. A list read by
+  // name is optional: when the document leaves it empty (an older one) there is nothing to resolve
+  // references against.
+  Targets& TargetsOf(const RecordVisit& holder, const Field* field) {
+    std::unique_ptr<Targets>& targets = targets_[{holder.record, field}];
+    if (!targets) {
+      targets = std::make_unique<Targets>();
+      const RecordTable& entries = *field->Entries();
+      targets->element = entries.element;
+      targets->indexName = entries.key ? entries.key : "index";
+      targets->scope = holder.parent ? " of " + Label(holder) : std::string();
+      targets->checked = field->section != Section::kNamed;
     }
-    for (const auto& entry : first) targets.indices.insert(entry.first);
-    return targets;
+    return *targets;
+  }
+
+  // The targets of the list `List` held by the record of `at` or the nearest record holding it.
+  template <auto List> Targets& ListOf(const RecordVisit& at) {
+    using Holder = deviceseries::RecordOf<List>;
+    static const Field* const field = FieldOf<List>(deviceseries::TableOf<Holder>());
+    const RecordVisit* holder = &at;
+    while (holder->table.type != deviceseries::TypeKey<Holder>()) holder = holder->parent;
+    return TargetsOf(*holder, field);
+  }
+
+  // Counts the record of `at` among the targets of its list when references name it by index; a
+  // record that repeats an earlier one's index is a duplicate.
+  void Index(const RecordVisit& at) {
+    if (!at.parent || !at.HasIndexKey()) return;
+    Targets& targets = TargetsOf(*at.parent, at.field);
+    targets.checked = true;
+    const int32_t value = at.KeyIndex();
+    const auto placed = targets.first.emplace(value, at.position);
+    if (placed.second) {
+      targets.indices.insert(value);
+      return;
+    }
+    targets.shared.emplace(value, 0);
+    duplicates_.push_back({&targets, value, Node(at),
+                           std::string(targets.element) + " " + std::to_string(at.position + 1) + " of " + at.field->name + targets.scope +
+                               ": " + targets.indexName + " " + std::to_string(value) + " is also the index of " + targets.element + " " +
+                               std::to_string(placed.first->second + 1) + "; this record is never found"});
   }
 
   // A reference to `targets` by `value`, held by the element `node` of the field `field` (entry
@@ -969,117 +1091,6 @@ class ModelChecks {
     }
   }
 
-  void Media(Targets& separations, Targets& resolutions, Targets& modes, Targets& configs, Targets& vcontrols, Targets& patterns) {
-    namespace ds = deviceseries;
-    using M = DeviceSeriesModel;
-    const ds::SeparationIndex separationIndex(model_.aSeparationInfoList);
-    const Field* mediaField = FieldOf<&M::aMediaInfoList>(ds::TableOf<M>());
-    const RecordTable& mediaTable = ds::TableOf<ds::MediaInfo>();
-    const Field* setField = FieldOf<&ds::MediaInfo::aPermissionSetList>(mediaTable);
-    const Field* qualityField = FieldOf<&ds::MediaInfo::aQualityInfoList>(mediaTable);
-    const int32_t models = model_.aModelInfoList.GetSize();
-    std::unordered_map<std::string, int32_t> englishNames;
-    for (int32_t m = 0; m < model_.aMediaInfoList.GetSize(); ++m) {
-      const ds::MediaInfo& medium = model_.aMediaInfoList[m];
-      const pugi::xml_node mediumNode = EntryNode(walker_, root_, mediaField, m);
-      const std::string mediumLabel = MediumLabel(m);
-      const auto named = englishNames.emplace(medium.strMediaName[0], m);
-      if (!named.second) {
-        Add(mediumNode, "duplicate-media-name",
-            "MediaInfo " + std::to_string(m + 1) + ": English name " + Quoted(medium.strMediaName[0]) + " is also the name of MediaInfo " +
-                std::to_string(named.first->second + 1) + "; an update matches installed media by name");
-      }
-      if (medium.aflFeedCalibration.GetSize() > models) {
-        const pugi::xml_node list = ChildOr(mediumNode, "aflFeedCalibration");
-        Add(list == mediumNode ? mediumNode : EntryOf(list, static_cast<size_t>(models)), "surplus-feed-calibration",
-            mediumLabel + ": aflFeedCalibration holds " + Plural(static_cast<size_t>(medium.aflFeedCalibration.GetSize()), "value", "values") +
-                " but the document has " + Plural(static_cast<size_t>(models), "ModelInfo", "ModelInfo records") +
-                "; the next save drops " + std::to_string(medium.aflFeedCalibration.GetSize() - models));
-      }
-      Targets& permissions =
-          Indices(medium.aPermissionSetList, setField, &ds::PermissionSet::nPermissionIndex, mediumNode, " of " + mediumLabel);
-      Targets& qualities =
-          Indices(medium.aQualityInfoList, qualityField, &ds::QualityInfo::nQualityLevel, mediumNode, " of " + mediumLabel);
-      for (int32_t p = 0; p < medium.aPermissionSetList.GetSize(); ++p) {
-        const ds::PermissionSet& set = medium.aPermissionSetList[p];
-        const pugi::xml_node node = EntryNode(walker_, mediumNode, setField, p);
-        const auto owner = [this, m, p] { return PermissionSetLabel(m, p); };
-        Reference(separations, set.nSeparationIndex, ChildOr(node, "nSeparationIndex"), "nSeparationIndex", -1, owner);
-        Reference(resolutions, set.nResolutionIndex, ChildOr(node, "nResolutionIndex"), "nResolutionIndex", -1, owner);
-        Reference(modes, set.nModeIndex, ChildOr(node, "nModeIndex"), "nModeIndex", -1, owner);
-        // anInkConfigIndexList is read by position, the other two lists by name.
-        pugi::xml_node configList = node.first_child();
-        if (configList) configList = configList.next_sibling();
-        for (int32_t i = 0; i < set.anInkConfigIndexList.GetSize(); ++i) {
-          Reference(configs, set.anInkConfigIndexList[i], configList ? EntryOf(configList, static_cast<size_t>(i)) : node,
-                    "anInkConfigIndexList", i, owner);
-        }
-        const pugi::xml_node vcontrolList = ChildOr(node, "anVControlIndexList");
-        for (int32_t i = 0; i < set.anVControlIndexList.GetSize(); ++i) {
-          Reference(vcontrols, set.anVControlIndexList[i], vcontrolList == node ? node : EntryOf(vcontrolList, static_cast<size_t>(i)),
-                    "anVControlIndexList", i, owner);
-        }
-        const pugi::xml_node patternList = ChildOr(node, "anFMPatternIndexList");
-        for (int32_t i = 0; i < set.anFMPatternIndexList.GetSize(); ++i) {
-          Reference(patterns, set.anFMPatternIndexList[i], patternList == node ? node : EntryOf(patternList, static_cast<size_t>(i)),
-                    "anFMPatternIndexList", i, owner);
-        }
-        const ds::SeparationInfo* separation = separationIndex.Find(set.nSeparationIndex);
-        const pugi::xml_node screen = ChildOr(node, "screenOption");
-        if (screen != node && set.eScreen != 8) {
-          Add(screen, "dropped-screen-option",
-              PermissionSetLabel(m, p) + ": screenOption is read, but eScreen is " + std::to_string(set.eScreen) +
-                  ", not 8, so the next save does not write it again");
-        }
-        if (separation) {
-          const int32_t channels = separation->anInputChannelInkIndexList.GetSize();
-          const pugi::xml_node degrees = screen == node ? screen : ChildOr(screen, "flDegrees");
-          size_t given = 0;
-          if (degrees != screen) {
-            for (pugi::xml_node child = degrees.first_child(); child; child = child.next_sibling()) ++given;
-            if (given != static_cast<size_t>(channels)) {
-              const std::string replaced = channels == 4   ? "30, 45, 90, 60"
-                                           : channels == 6 ? "15, 45, 90, 75, 45, 45"
-                                                           : std::string();
-              Add(degrees, "replaced-screen-angles",
-                  PermissionSetLabel(m, p) + ": flDegrees holds " + Plural(given, "angle", "angles") + " but SeparationInfo nSeparationIndex=" +
-                      std::to_string(set.nSeparationIndex) + " has " + Plural(static_cast<size_t>(channels), "input channel", "input channels") +
-                      (replaced.empty() ? "; the reader cuts or pads the angles to " + std::to_string(channels)
-                                        : "; the reader replaces them with " + replaced));
-            }
-          }
-          // The update keeps one calibration entry per input channel of the separation.
-          const int32_t have = set.aCalibrationInfoList.GetSize();
-          if (have > channels) {
-            const pugi::xml_node list = ChildOr(node, "aCalibrationInfoList");
-            Add(list == node ? node : EntryOf(list, static_cast<size_t>(channels)), "trimmed-calibration",
-                PermissionSetLabel(m, p) + ": " + Plural(static_cast<size_t>(have), "CalibrationInfo entry", "CalibrationInfo entries") +
-                    ", but SeparationInfo nSeparationIndex=" + std::to_string(set.nSeparationIndex) + " has " +
-                    Plural(static_cast<size_t>(channels), "input channel", "input channels") + "; the next update removes " +
-                    std::to_string(have - channels));
-          }
-        }
-      }
-      for (int32_t q = 0; q < medium.aQualityInfoList.GetSize(); ++q) {
-        const ds::QualityInfo& quality = medium.aQualityInfoList[q];
-        const pugi::xml_node node = EntryNode(walker_, mediumNode, qualityField, q);
-        pugi::xml_node list = node.first_child();
-        for (int step = 0; step < 2 && list; ++step) list = list.next_sibling();
-        for (int32_t i = 0; i < quality.anPermissionIndexList.GetSize(); ++i) {
-          Reference(permissions, quality.anPermissionIndexList[i], list ? EntryOf(list, static_cast<size_t>(i)) : node,
-                    "anPermissionIndexList", i,
-                    [&quality, &mediumLabel] { return "QualityInfo nQualityLevel=" + std::to_string(quality.nQualityLevel) + " of " + mediumLabel; });
-        }
-      }
-      // A medium without quality levels has nothing to choose from.
-      if (medium.aQualityInfoList.GetSize() > 0) {
-        pugi::xml_node level = mediumNode.first_child();
-        for (int step = 0; step < 4 && level; ++step) level = level.next_sibling();
-        Reference(qualities, medium.nDefaultLevel, level ? level : mediumNode, "nDefaultLevel", -1, [&mediumLabel] { return mediumLabel; });
-      }
-    }
-  }
-
   // The findings that wait for every reference: duplicates with the references they take, and the
   // counts of dangling references folded into the first.
   void Report() {
@@ -1091,7 +1102,7 @@ class ModelChecks {
                                                      " two records"
                                                : std::string()));
     }
-    for (const auto& targets : targets_) {
+    for (const auto& [list, targets] : targets_) {
       for (const auto& entry : targets->dangling) {
         const size_t more = entry.second.second - 1;
         if (more == 0) continue;
@@ -1105,8 +1116,11 @@ class ModelChecks {
   const Walker& walker_;
   pugi::xml_node root_;
   std::vector<Placed>& findings_;
-  std::vector<std::unique_ptr<Targets>> targets_;
+  const deviceseries::SeparationIndex separationIndex_{model_.aSeparationInfoList};
+  // By the record holding the list and the list's field.
+  std::map<std::pair<const void*, const Field*>, std::unique_ptr<Targets>> targets_;
   std::vector<Duplicate> duplicates_;
+  std::unordered_map<std::string, int32_t> englishNames_;
 };
 
 // ------------------------------------------------------------------------------------------------
@@ -1222,11 +1236,9 @@ std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem
                           checks.PermissionSetLabel(finding.media, finding.permissionSet) + ": " + finding.finding.message});
       }
       if (profiles) {
-        for (int32_t m = 0; m < model.aMediaInfoList.GetSize(); ++m) {
-          for (int32_t p = 0; p < model.aMediaInfoList[m].aPermissionSetList.GetSize(); ++p) {
-            if (!model.aMediaInfoList[m].aPermissionSetList[p].strPrinterProfile.empty()) ++profiles->named;
-          }
-        }
+        deviceseries::VisitRecords(model, [profiles](const deviceseries::PermissionSet& set, const RecordVisit&) {
+          if (!set.strPrinterProfile.empty()) ++profiles->named;
+        });
       }
     }
   }

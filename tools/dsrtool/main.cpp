@@ -39,7 +39,7 @@
 #include "tools/dsrtool/Progress.h"
 #include "tools/dsrtool/StandardOutput.h"
 #include "tools/dsrtool/Utf8Arguments.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
 #include "xmlio/ElementValues.h"
 #include "xmlio/FileSystem.h"

@@ -3,7 +3,7 @@
 #include "Documents.h"
 #include "VendorLayout.h"
 #include "deviceseries/DeviceSeries.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace payloadgen {
 

@@ -1,4 +1,4 @@
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 
 #include <filesystem>
 #include <new>
