@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "tools/dsrtool/HtmlWriter.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/XmlWriter.h"
 
 namespace dsrtool {

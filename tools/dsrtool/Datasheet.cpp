@@ -17,7 +17,7 @@
 #include "tools/dsrtool/ProfileCheck.h"
 #include "tools/dsrtool/SvgPlot.h"
 #include "xmlio/CommonIO.h"
-#include "xmlio/DeviceSeriesIO.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
 #include "xmlio/ElementValues.h"
 #include "xmlio/ReplacingFileSink.h"
