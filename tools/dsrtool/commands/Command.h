@@ -17,7 +17,7 @@
 
 #include "deviceseries/DeviceSeriesModel.h"
 #include "deviceseriesio/DeviceSeriesIO.h"
-#include "tools/dsrtool/Json.h"
+#include "tools/dsrtool/JsonOutput.h"
 #include "tools/dsrtool/Progress.h"
 #include "tools/dsrtool/StandardOutput.h"
 #include "xmlio/XmlWriter.h"
@@ -125,13 +125,13 @@ class BufferedOutput {
 class FileReporter {
  public:
   FileReporter(bool json, bool prefixed) : json_(json), prefixed_(prefixed) {}
-  bool Json() const { return json_; }
+  bool IsJson() const { return json_; }
   // A line of text about `file`, its line break included.
   void Line(const std::string& file, const std::string& line);
   // Text as it is.
   void Text(const std::string& text) { out_.Add(text); }
-  // One JSON object, written as JsonObject gives it.
-  void Object(std::string object) { objects_.push_back(std::move(object)); }
+  // One JSON object, kept on one line of the array.
+  void Object(const dsrtool::Json& object) { objects_.push_back(OneLineJson(object)); }
   // Writes out the text so far; false once a write has failed.
   bool Flush() { return out_.Flush(); }
   // Writes out the rest: the text, and the JSON array when the output is JSON.

@@ -47,8 +47,10 @@ std::string DifferenceInWords(const dsrtool::Change& change) {
 }
 
 std::string DifferenceInJson(const dsrtool::Change& change) {
-  return "{\"path\": " + dsrtool::JsonString(change.path) + ", \"change\": \"" + dsrtool::KindName(change.kind) +
-         "\", \"old\": " + dsrtool::JsonValue(change.oldValue) + ", \"new\": " + dsrtool::JsonValue(change.newValue) + "}";
+  return OneLineJson({{"path", JsonText(change.path)},
+                      {"change", dsrtool::KindName(change.kind)},
+                      {"old", JsonTextOrNull(change.oldValue)},
+                      {"new", JsonTextOrNull(change.newValue)}});
 }
 
 // The media present in both lists (by English name; the n-th of a repeated name with the n-th) whose
@@ -147,9 +149,11 @@ std::string StatInJson(const std::vector<KindTally>& tallies) {
   std::string out = "[";
   for (size_t t = 0; t < tallies.size(); ++t) {
     const KindTally& tally = tallies[t];
-    out += std::string(t ? ",\n" : "\n") + "{\"kind\": " + dsrtool::JsonString(tally.kind) + ", \"added\": " + std::to_string(tally.counts[0]) +
-           ", \"removed\": " + std::to_string(tally.counts[1]) + ", \"changed\": " + std::to_string(tally.counts[2]) +
-           ", \"moved\": " + std::to_string(tally.counts[3]) + "}";
+    out += std::string(t ? ",\n" : "\n") + OneLineJson({{"kind", JsonText(tally.kind)},
+                                                          {"added", tally.counts[0]},
+                                                          {"removed", tally.counts[1]},
+                                                          {"changed", tally.counts[2]},
+                                                          {"moved", tally.counts[3]}});
   }
   return out + (tallies.empty() ? "]\n" : "\n]\n");
 }

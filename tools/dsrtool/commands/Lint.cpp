@@ -155,9 +155,12 @@ int Lint(const std::vector<std::string>& files, const LintOptions& options) {
       ++(error ? errors : warnings);
       const char* severity = error ? "error" : "warning";
       if (options.json) {
-        out.Object("{\"file\": " + dsrtool::JsonString(finding.file) + ", \"line\": " + std::to_string(finding.line) +
-                          ", \"column\": " + std::to_string(finding.column) + ", \"severity\": \"" + severity +
-                          "\", \"rule\": \"" + finding.rule + "\", \"message\": " + dsrtool::JsonString(finding.message) + "}");
+        out.Object({{"file", JsonText(finding.file)},
+                    {"line", finding.line},
+                    {"column", finding.column},
+                    {"severity", severity},
+                    {"rule", JsonText(finding.rule)},
+                    {"message", JsonText(finding.message)}});
         continue;
       }
       const std::string place = finding.file + ":" + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": ";

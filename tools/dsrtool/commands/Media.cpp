@@ -13,17 +13,15 @@ int Media(const std::string& path, FileReporter& reporter) {
   if (!ReadModel(path, model)) return kFailure;
   for (int32_t i = 0; i < model.aMediaInfoList.GetSize(); ++i) {
     const deviceseries::MediaInfo& media = model.aMediaInfoList[i];
-    if (!reporter.Json()) {
+    if (!reporter.IsJson()) {
       reporter.Line(path, std::to_string(i) + (media.bVisibleMedia ? " visible " : " hidden ") + Unambiguous(media.strMediaName[0]) + "\n");
       continue;
     }
-    std::string names;
+    Json names = Json::object();
     for (int language = 0; language < xmlio::kLanguageCount; ++language) {
-      names += std::string(language ? ", " : "") + dsrtool::JsonString(xmlio::LanguageName(language)) + ": " +
-               dsrtool::JsonString(media.strMediaName[static_cast<size_t>(language)]);
+      names[xmlio::LanguageName(language)] = JsonText(media.strMediaName[static_cast<size_t>(language)]);
     }
-    reporter.Object("{\"file\": " + dsrtool::JsonString(SourceName(path)) + ", \"index\": " + std::to_string(i) +
-                    ", \"visible\": " + dsrtool::JsonBool(media.bVisibleMedia) + ", \"name\": {" + names + "}}");
+    reporter.Object({{"file", JsonText(SourceName(path))}, {"index", i}, {"visible", media.bVisibleMedia}, {"name", std::move(names)}});
   }
   // Each file's lines go out before the next file is read, in turn with its messages.
   return reporter.Flush() ? kSuccess : Fail("standard output", "cannot write");

@@ -174,49 +174,46 @@ std::string ReportInWords(const DeviceSeriesModel& merged, const deviceseries::M
 
 std::string ReportInJson(const DeviceSeriesModel& installed, const DeviceSeriesModel& merged, const deviceseries::MergeReport& report,
                          const std::vector<ReplacedValue>& replaced, const std::string& version) {
-  using dsrtool::JsonBool;
-  using dsrtool::JsonString;
-  std::string out = "{\"visibilityKept\": [";
-  const char* separator = "";
-  for (const auto& kept : report.visibilityKept) {
-    out += std::string(separator) + "\n  {\"name\": " + JsonString(merged.aMediaInfoList[kept.packageIndex].strMediaName[0]) +
-           ", \"installedIndex\": " + std::to_string(kept.installedIndex) +
-           ", \"mediumIndex\": " + std::to_string(kept.packageIndex) +
-           ", \"visible\": " + JsonBool(installed.aMediaInfoList[kept.installedIndex].bVisibleMedia) +
-           ", \"packageVisible\": " + JsonBool(kept.documentVisible) + "}";
-    separator = ",";
+  // Each list one object a line, indented, its closing bracket after the last.
+  const auto list = [](const std::vector<Json>& objects) {
+    std::string out = "[";
+    for (size_t i = 0; i < objects.size(); ++i) out += std::string(i ? "," : "") + "\n  " + OneLineJson(objects[i]);
+    return out + "]";
+  };
+  std::vector<Json> kept, values, carried, trimmed;
+  for (const auto& entry : report.visibilityKept) {
+    kept.push_back({{"name", JsonText(merged.aMediaInfoList[entry.packageIndex].strMediaName[0])},
+                    {"installedIndex", entry.installedIndex},
+                    {"mediumIndex", entry.packageIndex},
+                    {"visible", static_cast<bool>(installed.aMediaInfoList[entry.installedIndex].bVisibleMedia)},
+                    {"packageVisible", static_cast<bool>(entry.documentVisible)}});
   }
-  out += "],\n\"valuesReplaced\": [";
-  separator = "";
   for (const ReplacedValue& value : replaced) {
-    out += std::string(separator) + "\n  {\"name\": " + JsonString(merged.aMediaInfoList[value.mediumIndex].strMediaName[0]) +
-           ", \"installedIndex\": " + std::to_string(value.installedIndex) + ", \"mediumIndex\": " + std::to_string(value.mediumIndex) +
-           ", \"path\": " + JsonString(value.change.path) + ", \"installed\": " + dsrtool::JsonValue(value.change.oldValue) +
-           ", \"package\": " + dsrtool::JsonValue(value.change.newValue) + "}";
-    separator = ",";
+    values.push_back({{"name", JsonText(merged.aMediaInfoList[value.mediumIndex].strMediaName[0])},
+                      {"installedIndex", value.installedIndex},
+                      {"mediumIndex", value.mediumIndex},
+                      {"path", JsonText(value.change.path)},
+                      {"installed", JsonTextOrNull(value.change.oldValue)},
+                      {"package", JsonTextOrNull(value.change.newValue)}});
   }
-  out += "],\n\"carriedOver\": [";
-  separator = "";
   for (const auto& appended : report.appended) {
     const deviceseries::MediaInfo& medium = merged.aMediaInfoList[appended.mergedIndex];
-    out += std::string(separator) + "\n  {\"name\": " + JsonString(medium.strMediaName[0]) +
-           ", \"installedIndex\": " + std::to_string(appended.installedIndex) +
-           ", \"mediumIndex\": " + std::to_string(appended.mergedIndex) + ", \"visible\": " + JsonBool(medium.bVisibleMedia) + "}";
-    separator = ",";
+    carried.push_back({{"name", JsonText(medium.strMediaName[0])},
+                       {"installedIndex", appended.installedIndex},
+                       {"mediumIndex", appended.mergedIndex},
+                       {"visible", static_cast<bool>(medium.bVisibleMedia)}});
   }
-  out += "],\n\"calibrationTrimmed\": [";
-  separator = "";
-  for (const auto& trimmed : report.trimmed) {
-    const deviceseries::MediaInfo& medium = merged.aMediaInfoList[trimmed.mediumIndex];
-    out += std::string(separator) + "\n  {\"name\": " + JsonString(medium.strMediaName[0]) +
-           ", \"mediumIndex\": " + std::to_string(trimmed.mediumIndex) +
-           ", \"permissionSetIndex\": " + std::to_string(trimmed.permissionSetIndex) +
-           ", \"nPermissionIndex\": " + std::to_string(medium.aPermissionSetList[trimmed.permissionSetIndex].nPermissionIndex) +
-           ", \"before\": " + std::to_string(trimmed.before) + ", \"after\": " + std::to_string(trimmed.after) + "}";
-    separator = ",";
+  for (const auto& entry : report.trimmed) {
+    const deviceseries::MediaInfo& medium = merged.aMediaInfoList[entry.mediumIndex];
+    trimmed.push_back({{"name", JsonText(medium.strMediaName[0])},
+                       {"mediumIndex", entry.mediumIndex},
+                       {"permissionSetIndex", entry.permissionSetIndex},
+                       {"nPermissionIndex", medium.aPermissionSetList[entry.permissionSetIndex].nPermissionIndex},
+                       {"before", entry.before},
+                       {"after", entry.after}});
   }
-  out += "],\n\"version\": " + JsonString(version) + "}\n";
-  return out;
+  return "{\"visibilityKept\": " + list(kept) + ",\n\"valuesReplaced\": " + list(values) + ",\n\"carriedOver\": " + list(carried) +
+         ",\n\"calibrationTrimmed\": " + list(trimmed) + ",\n\"version\": " + OneLineJson(JsonText(version)) + "}\n";
 }
 
 enum class ReportForm { kNone, kWords, kJson, kHtml };
