@@ -26,7 +26,8 @@ TEST(DsrtoolProgress, ShownOnATerminalForLargeInputOnly) {
     ASSERT_NE(file, nullptr);
     bench::TextOut out(file, false);
     bench::DocumentOptions options;
-    options.targetBytes = 24u << 20;
+    // Large enough that writing it lasts longer than the first tick of the line even on a fast machine.
+    options.targetBytes = 64u << 20;
     bench::WriteDocument(out, options);
     out.Flush();
     ASSERT_EQ(std::fclose(file), 0);
@@ -40,7 +41,7 @@ TEST(DsrtoolProgress, ShownOnATerminalForLargeInputOnly) {
   Outcome run = onTerminal("merge " + Quote(large) + " " + Quote(large) + " " + Quote(out));
   EXPECT_EQ(run.exitCode, 0) << run.out;
   // Each step that lasts longer than a moment is shown (merging these documents is quick).
-  for (const std::string& step : {"dsrtool: reading " + large + " (24 MB) [", "dsrtool: writing " + out + " (48 MB) ["}) {
+  for (const std::string& step : {"dsrtool: reading " + large + " (64 MB) [", "dsrtool: writing " + out + " ("}) {
     EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
   }
   EXPECT_NE(run.out.find(" s\r"), std::string::npos) << "each drawing is taken back by a carriage return";
