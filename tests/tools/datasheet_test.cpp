@@ -262,6 +262,24 @@ TEST_F(Datasheet, StandardOutputGetsTheSamePage) {
   EXPECT_EQ(run.out, page_);
 }
 
+// Standard input is shown from a private copy: the same page, naming "standard input", and the copy
+// gone afterwards. A document that does not read is named the same way.
+TEST_F(Datasheet, StandardInputGetsThePageUnderItsName) {
+  std::string expected = page_;
+  for (size_t at = expected.find(document_); at != std::string::npos; at = expected.find(document_, at)) {
+    expected.replace(at, document_.size(), "standard input");
+  }
+  Outcome run = dsrtooltest::DsrtoolScript(folder_, "\"$DSRTOOL\" show - < " + Quote(document_));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, expected);
+  EXPECT_EQ(run.out.find("dsrtool-standard-input"), std::string::npos);
+  const std::string broken = folder_.Write("broken.dsr", testsupport::MinimalDocument().substr(0, 150));
+  run = dsrtooltest::DsrtoolScript(folder_, "cat " + Quote(broken) + " | \"$DSRTOOL\" show -");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.rfind("dsrtool: standard input:", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find("dsrtool-standard-input"), std::string::npos) << run.err;
+}
+
 // A document that does not read: exit 1 with the reason, and a page already there stays as it was.
 TEST_F(Datasheet, BadInputLeavesThePageThere) {
   const std::string broken = folder_.Write("broken.dsr", testsupport::MinimalDocument().substr(0, 150));
@@ -277,7 +295,7 @@ TEST_F(Datasheet, BadInputLeavesThePageThere) {
 
 TEST_F(Datasheet, UsageErrors) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"show"}, {"show", "-"}, {"show", document_, "--profiles", folder_.Path("none")}, {"show", document_, "-o", document_}}) {
+           {"show"}, {"show", "-", "-"}, {"show", document_, "--profiles", folder_.Path("none")}, {"show", document_, "-o", document_}}) {
     const Outcome run = Dsrtool(folder_, arguments);
     EXPECT_EQ(run.exitCode, 2) << arguments.back();
     EXPECT_EQ(run.out, "");

@@ -20,6 +20,7 @@
 #include "tools/dsrtool/JsonOutput.h"
 #include "tools/dsrtool/Progress.h"
 #include "tools/dsrtool/StandardOutput.h"
+#include "xmlio/ReplacingFileSink.h"
 #include "xmlio/XmlWriter.h"
 
 namespace dsrtool::commands {
@@ -194,5 +195,31 @@ extern const Subcommand kMerge;
 extern const Subcommand kShow;
 extern const Subcommand kRoundtrip;
 extern const Subcommand kFormat;
+
+// A private copy of standard input (or another stream) in the temporary folder, for the commands
+// that place what they find by line in a file (lint, show). The copy is made as every save is made
+// (a fresh unguessable name, created exclusively, removed on an interrupt), and never put in place:
+// it is removed when the copy ends.
+class StreamCopy {
+ public:
+  static std::unique_ptr<StreamCopy> Make(const std::string& contents) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return nullptr;
+    try {
+      auto copy = std::unique_ptr<StreamCopy>(new StreamCopy((folder / "dsrtool-standard-input.dsr").u8string()));
+      copy->sink_.Write(contents.data(), contents.size());
+      copy->sink_.Complete();
+      return copy;
+    } catch (const xmlio::SaveError&) {
+      return nullptr;
+    }
+  }
+  const std::string& Path() const { return sink_.TemporaryPath(); }
+
+ private:
+  explicit StreamCopy(const std::string& name) : sink_(name) {}
+  xmlio::ReplacingFileSink sink_;
+};
 
 }  // namespace dsrtool::commands

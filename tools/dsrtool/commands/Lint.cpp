@@ -74,31 +74,6 @@ std::string Counted(size_t count, const char* one, const char* many) {
 // the source line, a caret under the column and colour, unless NO_COLOR is set), or with `json`
 // one array of the findings of all files; then a summary line on standard error. Exits 1 when any
 // finding is an error (with --werror, any finding).
-// A private copy of standard input (or another stream) in the temporary folder, for lint. The copy
-// is made as every save is made (a fresh unguessable name, created exclusively, removed on an
-// interrupt), and never put in place: it is removed when the copy ends.
-class StreamCopy {
- public:
-  static std::unique_ptr<StreamCopy> Make(const std::string& contents) {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) return nullptr;
-    try {
-      auto copy = std::unique_ptr<StreamCopy>(new StreamCopy((folder / "dsrtool-standard-input.dsr").u8string()));
-      copy->sink_.Write(contents.data(), contents.size());
-      copy->sink_.Complete();
-      return copy;
-    } catch (const xmlio::SaveError&) {
-      return nullptr;
-    }
-  }
-  const std::string& Path() const { return sink_.TemporaryPath(); }
-
- private:
-  explicit StreamCopy(const std::string& name) : sink_(name) {}
-  xmlio::ReplacingFileSink sink_;
-};
-
 int Lint(const std::vector<std::string>& files, const LintOptions& options) {
   std::string wrong;
   const std::vector<bool> enabled = EnabledRules(options, wrong);

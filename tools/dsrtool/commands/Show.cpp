@@ -6,11 +6,29 @@
 namespace dsrtool::commands {
 namespace {
 
+// Every occurrence of `from` in `text` replaced by `to`.
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+}
+
 // The datasheet of `path` as an HTML page: to standard output, or into `output`, replaced only once
-// the page is complete.
+// the page is complete. Findings are placed by line in a file, so standard input or a stream is shown
+// from a private copy, and the page and messages name it as every command does.
 int Show(const std::string& path, const std::string& output, const std::string& profiles) {
   std::string page, error;
-  if (!dsrtool::ShowDocument(path, profiles, page, error)) return Fail(path, error);
+  std::unique_ptr<StreamCopy> copy;
+  if (path == kStandardInput || IsStream(path)) {
+    const std::shared_ptr<const std::string> contents = ReadStream(path);
+    if (!contents) return kFailure;
+    copy = StreamCopy::Make(*contents);
+    if (!copy) return Fail(SourceName(path), "cannot be copied to a temporary file");
+  }
+  const bool shown = dsrtool::ShowDocument(copy ? copy->Path() : path, profiles, page, error);
+  if (copy) {
+    ReplaceAll(page, copy->Path(), SourceName(path));
+    ReplaceAll(error, copy->Path(), SourceName(path));
+  }
+  if (!shown) return Fail(SourceName(path), error);
   if (output.empty() || output == kStandardOutput) {
     dsrtool::SetBinaryStandardOutput();
     return WriteStandardOutput(page) ? kSuccess : Fail("standard output", "cannot write");
@@ -20,15 +38,14 @@ int Show(const std::string& path, const std::string& output, const std::string& 
 
 }  // namespace
 
-extern const Subcommand kShow = {"show", "dsrtool show FILE [-o OUT.html] [--profiles DIR]",
+extern const Subcommand kShow = {"show", "dsrtool show FILE|- [-o OUT.html] [--profiles DIR]",
     "Write FILE's datasheet, one self-contained HTML page: summary, media, permission matrices, calibration plots, findings",
     [](CLI::App& command, Arguments& arguments) {
-      command.add_option("FILE", arguments.input, "device description document")->required();
+      command.add_option("FILE", arguments.input, "device description document (- for standard input)")->required();
       command.add_option("-o,--output", arguments.output, "the page to write (default: standard output)");
       command.add_option("--profiles", arguments.lint.profiles, "the RIP's Profiles folder: show each printer profile's gamut and total ink");
     },
     [](Arguments& arguments) -> std::string {
-      if (arguments.input == kStandardInput || IsStream(arguments.input)) return "FILE must be a file: its findings are placed by line";
       std::error_code error;
       if (!arguments.lint.profiles.empty() && !std::filesystem::is_directory(std::filesystem::u8path(arguments.lint.profiles), error)) {
         return "--profiles " + arguments.lint.profiles + " is no folder";
