@@ -7,7 +7,8 @@
 #include <iterator>
 #include <memory>
 #include <system_error>
-#include <type_traits>
+
+#include "tools/dsrtool/LcmsHandles.h"
 
 namespace dsrprofiles {
 
@@ -20,19 +21,6 @@ constexpr int kHues = 36;          // every 10 degrees
 constexpr int kChromaSteps = 76;   // 0, 2, ... 150
 constexpr double kChromaStep = 2.0;
 constexpr double kReproduced = 3.0;  // Delta E 1976
-
-struct ContextDeleter {
-  void operator()(cmsContext context) const { cmsDeleteContext(context); }
-};
-struct ProfileCloser {
-  void operator()(std::remove_pointer_t<cmsHPROFILE>* profile) const { cmsCloseProfile(profile); }
-};
-struct TransformDeleter {
-  void operator()(std::remove_pointer_t<cmsHTRANSFORM>* transform) const { cmsDeleteTransform(transform); }
-};
-using Context = std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDeleter>;
-using Profile = std::unique_ptr<std::remove_pointer_t<cmsHPROFILE>, ProfileCloser>;
-using Transform = std::unique_ptr<std::remove_pointer_t<cmsHTRANSFORM>, TransformDeleter>;
 
 }  // namespace
 

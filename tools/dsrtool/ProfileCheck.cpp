@@ -10,7 +10,8 @@
 #include <map>
 #include <memory>
 #include <system_error>
-#include <type_traits>
+
+#include "tools/dsrtool/LcmsHandles.h"
 
 namespace dsrprofiles {
 
@@ -22,19 +23,6 @@ namespace {
 constexpr uintmax_t kLargestProfile = 64u << 20;
 
 constexpr uint32_t kMicrosoft = 0x4D534654u;  // 'MSFT'
-
-struct ContextDeleter {
-  void operator()(cmsContext context) const { cmsDeleteContext(context); }
-};
-struct ProfileCloser {
-  void operator()(std::remove_pointer_t<cmsHPROFILE>* profile) const { cmsCloseProfile(profile); }
-};
-struct TransformDeleter {
-  void operator()(std::remove_pointer_t<cmsHTRANSFORM>* transform) const { cmsDeleteTransform(transform); }
-};
-using Context = std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDeleter>;
-using Profile = std::unique_ptr<std::remove_pointer_t<cmsHPROFILE>, ProfileCloser>;
-using Transform = std::unique_ptr<std::remove_pointer_t<cmsHTRANSFORM>, TransformDeleter>;
 
 // LittleCMS reports why it refuses a profile through its context's log handler; the last message is
 // kept for the finding.
