@@ -8,13 +8,13 @@
 #include "FakePlatform.h"
 #include "deviceseries/DeviceSeriesModel.h"
 #include "deviceseries/MediaMerge.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "installer/DeviceDescriptionUpdate.h"
 #include "installer/PayloadWriter.h"
 #include "support/Documents.h"
 #include "support/Encodings.h"
 #include "support/MalformedDocuments.h"
 #include "support/TempFolder.h"
-#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace installer {
 namespace {

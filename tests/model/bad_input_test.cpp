@@ -5,9 +5,9 @@
 #include <string>
 
 #include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "support/Documents.h"
 #include "support/TempFolder.h"
-#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace {
 

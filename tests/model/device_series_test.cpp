@@ -10,9 +10,9 @@
 
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "support/Documents.h"
 #include "support/TempFolder.h"
-#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
 
 namespace {

@@ -15,10 +15,10 @@
 
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "support/Documents.h"
 #include "support/RecordFixtures.h"
 #include "support/TempFolder.h"
-#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace {
 

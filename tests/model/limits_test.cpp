@@ -11,9 +11,9 @@
 #include "deviceseries/DeviceSeries.h"
 #include "deviceseries/Limits.h"
 #include "deviceseries/MediaMerge.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "support/HostileDocuments.h"
 #include "support/TempFolder.h"
-#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
 #include "xmlio/MemoryBudget.h"
 

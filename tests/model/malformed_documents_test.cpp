@@ -6,10 +6,10 @@
 #include <string>
 
 #include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "support/Encodings.h"
 #include "support/MalformedDocuments.h"
 #include "support/TempFolder.h"
-#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <set>
 
-#include "support/PayloadFiles.h"
 #include "deviceseries/DeviceSeriesModel.h"
-#include "tools/dsrtool/ProfileCheck.h"
 #include "deviceseriesio/DeviceSeriesIO.h"
+#include "support/PayloadFiles.h"
+#include "tools/dsrtool/ProfileCheck.h"
 
 namespace payloadtest {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "VendorLayout.h"
 #include "deviceseries/DeviceSeries.h"
-#include "support/Documents.h"
 #include "deviceseriesio/DeviceSeriesIO.h"
+#include "support/Documents.h"
 
 namespace {
 

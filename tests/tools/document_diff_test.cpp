@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "deviceseries/DeviceSeriesModel.h"
-#include "support/Documents.h"
-#include "tools/dsrtool/DocumentDiff.h"
 #include "deviceseriesio/DeviceSeriesIO.h"
+#include "support/Documents.h"
 #include "support/TempFolder.h"
+#include "tools/dsrtool/DocumentDiff.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "support/Documents.h"
 #include "support/Encodings.h"
 #include "support/MalformedDocuments.h"
 #include "support/TempFolder.h"
 #include "tools/RunDsrtool.h"
-#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "support/Documents.h"
 #include "support/TempFolder.h"
 #include "tools/RunDsrtool.h"
 #include "tools/dsrtool/Lint.h"
-#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace {
 

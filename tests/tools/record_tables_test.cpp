@@ -13,12 +13,12 @@
 #include "deviceseries/DeviceSeriesModel.h"
 #include "deviceseries/RecordTable.h"
 #include "deviceseries/RecordVisit.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "support/Documents.h"
 #include "support/RecordFixtures.h"
 #include "support/TableConformance.h"
 #include "support/TempFolder.h"
 #include "tools/dsrtool/Lint.h"
-#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/ElementValues.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "support/Documents.h"
 #include "support/TempFolder.h"
 #include "xmlio/CommonIO.h"
-#include "deviceseriesio/DeviceSeriesIO.h"
 
 namespace {
 

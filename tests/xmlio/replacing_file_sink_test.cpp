@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "support/Documents.h"
 #include "support/SmallDisk.h"
 #include "support/TempFolder.h"
-#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/ReplacingFileSink.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "tools/dsrtool/HtmlWriter.h"
 #include "deviceseriesio/DeviceSeriesIO.h"
+#include "tools/dsrtool/HtmlWriter.h"
 #include "xmlio/XmlWriter.h"
 
 namespace dsrtool {

@@ -12,12 +12,12 @@
 #include <utility>
 
 #include "deviceseries/OutputTable.h"
+#include "deviceseriesio/DeviceSeriesIO.h"
 #include "tools/dsrtool/Gamut.h"
 #include "tools/dsrtool/HtmlWriter.h"
 #include "tools/dsrtool/ProfileCheck.h"
 #include "tools/dsrtool/SvgPlot.h"
 #include "xmlio/CommonIO.h"
-#include "deviceseriesio/DeviceSeriesIO.h"
 #include "xmlio/Dom.h"
 #include "xmlio/ElementValues.h"
 #include "xmlio/ReplacingFileSink.h"
