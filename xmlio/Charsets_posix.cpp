@@ -8,17 +8,26 @@
 
 namespace xmlio {
 
-Decoding DecodeToUtf8(const Charset& charset, const char* bytes, size_t size, std::string& out, size_t& invalidAt) {
+SystemDecoder::SystemDecoder(const Charset& charset) : charset_(charset) {
+  if (!charset.converter) return;
   const iconv_t converter = iconv_open("UTF-8", charset.converter);
   if (converter == reinterpret_cast<iconv_t>(-1)) {
     if (errno == ENOMEM) throw std::bad_alloc();
-    return Decoding::kNoDecoder;
+    return;
   }
-  struct Close {
-    iconv_t converter;
-    ~Close() { iconv_close(converter); }
-  } close{converter};
+  handle_ = converter;
+  available_ = true;
+}
 
+SystemDecoder::~SystemDecoder() {
+  if (available_) iconv_close(static_cast<iconv_t>(handle_));
+}
+
+Decoding SystemDecoder::Decode(const char* bytes, size_t size, std::string& out, size_t& invalidAt) {
+  if (!available_) return Decoding::kNoDecoder;
+  const auto converter = static_cast<iconv_t>(handle_);
+  // Each call starts in the converter's initial state.
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(bytes);
   size_t inLeft = size;
   const size_t start = out.size();

@@ -38,14 +38,19 @@ size_t PieceEnd(const char* bytes, size_t size, size_t start) {
 
 }  // namespace
 
-Decoding DecodeToUtf8(const Charset& charset, const char* bytes, size_t size, std::string& out, size_t& invalidAt) {
-  if (charset.codePage == 0 || !IsValidCodePage(charset.codePage)) return Decoding::kNoDecoder;
+SystemDecoder::SystemDecoder(const Charset& charset)
+    : charset_(charset), available_(charset.codePage != 0 && IsValidCodePage(charset.codePage)) {}
+
+SystemDecoder::~SystemDecoder() = default;
+
+Decoding SystemDecoder::Decode(const char* bytes, size_t size, std::string& out, size_t& invalidAt) {
+  if (!available_) return Decoding::kNoDecoder;
   out.reserve(out.size() + size + size / 2);
   std::wstring wide;
   for (size_t start = 0; start < size;) {
     size_t end = PieceEnd(bytes, size, start);
     if (end - start > static_cast<size_t>(INT_MAX)) return Decoding::kNoDecoder;
-    if (Convert(charset.codePage, bytes + start, end - start, wide)) {
+    if (Convert(charset_.codePage, bytes + start, end - start, wide)) {
       out += Narrow(wide);
       start = end;
       continue;
@@ -55,7 +60,7 @@ Decoding DecodeToUtf8(const Charset& charset, const char* bytes, size_t size, st
     size_t at = start;
     while (at < end) {
       size_t length = 1;
-      while (length <= 4 && at + length <= end && !Convert(charset.codePage, bytes + at, length, wide)) ++length;
+      while (length <= 4 && at + length <= end && !Convert(charset_.codePage, bytes + at, length, wide)) ++length;
       if (length > 4 || at + length > end) break;
       out += Narrow(wide);
       at += length;

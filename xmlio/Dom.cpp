@@ -35,10 +35,10 @@ constexpr size_t kParallelFrom = 256 * 1024;
 constexpr size_t kFirstPiece = 64 * 1024;
 constexpr size_t kLargestPiece = 8 * 1024 * 1024;
 
-// The encodings a document may be in. The first six are decoded here (by expat, and for pugixml by
-// ToUtf8); a kConverted document is decoded to UTF-8 by the system's converter before either sees
-// it. Every other encoding is refused.
-enum class Encoding { kUtf8, kUtf16LE, kUtf16BE, kLatin1, kAscii, kWindows1252, kConverted, kUnsupported };
+// The encodings a document may be in. The first four are decoded here (by expat, and for pugixml by
+// ToUtf8); a kConverted document is decoded to UTF-8 (DecodeToUtf8) before either sees it. Every
+// other encoding is refused.
+enum class Encoding { kUtf8, kUtf16LE, kUtf16BE, kLatin1, kConverted, kUnsupported };
 
 // Where and why a document is not accepted. Line and column are 1-based; 0 when there is no place.
 struct Fault {
@@ -63,8 +63,6 @@ Encoding EncodingNamed(std::string_view name, const Charset** charset = nullptr)
   if (own == "UTF-16" || own == "UTF-16LE") return Encoding::kUtf16LE;
   if (own == "UTF-16BE") return Encoding::kUtf16BE;
   if (own == "ISO-8859-1") return Encoding::kLatin1;
-  if (own == "US-ASCII") return Encoding::kAscii;
-  if (own == "windows-1252") return Encoding::kWindows1252;
   const Charset* found = FindCharset(name);
   if (charset) *charset = found;
   return found ? Encoding::kConverted : Encoding::kUnsupported;
@@ -72,15 +70,13 @@ Encoding EncodingNamed(std::string_view name, const Charset** charset = nullptr)
 
 bool IsUtf16(Encoding encoding) { return encoding == Encoding::kUtf16LE || encoding == Encoding::kUtf16BE; }
 
-// The name expat is told to decode with (windows-1252 through the unknown-encoding handler).
+// The name expat is told to decode with.
 const char* ExpatEncodingName(Encoding encoding) {
   switch (encoding) {
     case Encoding::kUtf8: return "UTF-8";
     case Encoding::kUtf16LE: return "UTF-16LE";
     case Encoding::kUtf16BE: return "UTF-16BE";
     case Encoding::kLatin1: return "ISO-8859-1";
-    case Encoding::kAscii: return "US-ASCII";
-    case Encoding::kWindows1252: return "windows-1252";
     case Encoding::kConverted:  // decoded to UTF-8 before expat sees it
     case Encoding::kUnsupported: break;
   }
@@ -151,34 +147,17 @@ Sniffed SniffEncoding(const unsigned char* b, size_t size) {
   return sniffed;
 }
 
-// windows-1252 bytes 0x80 to 0x9F; -1 marks the five bytes the code page leaves undefined, which
-// refuse the document rather than decode to a guess.
-constexpr int kWindows1252High[32] = {0x20AC, -1,     0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, -1,     0x017D, -1,
-                                      -1,     0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, -1,     0x017E, 0x0178};
-
-// windows-1252, and the aliases of ISO-8859-1 and US-ASCII that expat does not know by name.
+// The aliases of ISO-8859-1 that expat does not know by name.
 int XMLCALL OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
-  const Encoding encoding = EncodingNamed(name);
-  if (encoding != Encoding::kWindows1252 && encoding != Encoding::kLatin1 && encoding != Encoding::kAscii) {
-    return XML_STATUS_ERROR;
-  }
-  for (int byte = 0; byte < 256; ++byte) {
-    if (encoding == Encoding::kAscii && byte >= 0x80) {
-      info->map[byte] = -1;
-    } else {
-      const bool high = encoding == Encoding::kWindows1252 && byte >= 0x80 && byte < 0xA0;
-      info->map[byte] = high ? kWindows1252High[byte - 0x80] : byte;
-    }
-  }
+  if (EncodingNamed(name) != Encoding::kLatin1) return XML_STATUS_ERROR;
+  for (int byte = 0; byte < 256; ++byte) info->map[byte] = byte;
   info->data = nullptr;
   info->convert = nullptr;
   info->release = nullptr;
   return XML_STATUS_OK;
 }
 
-// The document's characters as UTF-8, for pugixml. Bytes that do not decode become U+FFFD; expat
+// The document's characters as UTF-8, for pugixml. A lone UTF-16 surrogate becomes U+FFFD; expat
 // refuses such a document anyway, and then this text is thrown away.
 std::string ToUtf8(const unsigned char* b, size_t size, Encoding encoding) {
   std::string out;
@@ -199,14 +178,7 @@ std::string ToUtf8(const unsigned char* b, size_t size, Encoding encoding) {
     return out;
   }
   out.reserve(size + size / 8);
-  for (size_t i = 0; i < size; ++i) {
-    uint32_t code = b[i];
-    if (encoding == Encoding::kWindows1252 && code >= 0x80 && code < 0xA0) {
-      const int mapped = kWindows1252High[code - 0x80];
-      code = mapped < 0 ? 0xFFFD : static_cast<uint32_t>(mapped);
-    }
-    AppendUtf8(code, out);
-  }
+  for (size_t i = 0; i < size; ++i) AppendUtf8(b[i], out);
   return out;
 }
 
