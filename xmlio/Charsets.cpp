@@ -230,7 +230,8 @@ Decoding DecodeMultiByte(const Charset& charset, const char* bytes, size_t size,
       invalidAt = i;
       return Decoding::kInvalid;
     }
-    const CodeRange* override = FindOverride(charset, length == 1 ? b[i] : (b[i] << 8) | b[i + 1]);
+    const unsigned key = length == 1 ? b[i] : (b[i] << 8) | b[i + 1];
+    const CodeRange* override = FindOverride(charset, key);
     if (override) {
       const Decoding before = flush(i);
       if (before != Decoding::kDecoded) return before;
@@ -238,7 +239,6 @@ Decoding DecodeMultiByte(const Charset& charset, const char* bytes, size_t size,
         invalidAt = i;
         return Decoding::kInvalid;
       }
-      const unsigned key = length == 1 ? b[i] : (b[i] << 8) | b[i + 1];
       AppendUtf8(static_cast<char32_t>(override->code + (key - override->first)), out);
       run = i + length;
     }

@@ -4,7 +4,7 @@
 # roundtrip leaves no temporary file and refuses an OUT that is a folder; a million nested
 # elements neither crash it nor exhaust its stack; diff exits 0, 1 or 2 with the differences on
 # stdout; lint exits 0 or 1 with its findings placed by line and column; "-" writes the document's
-# exact bytes to standard output; documents in the code pages of Windows read; --version and a
+# exact bytes to standard output; documents in the 8-bit and East Asian encodings read; --version and a
 # mistyped subcommand; "-" for standard input in check, diff, lint and roundtrip; format keeping the
 # version and the tab-indented CR LF layout of a file, format -i refusing a read-only file; merge
 # --in-place keeping INSTALLED.bak.
@@ -169,28 +169,40 @@ run lint --json 'C:\dsr\lint.dsr'
 [ "$code" -eq 1 ] || fail "lint --json exited $code: $err"
 case "$out" in *'"line": 2, "column": '*'"severity": "error"'*) ;; *) fail "lint --json printed: $out" ;; esac
 
-# Documents in the code pages of Windows: read by its own converter, each medium name exact. Windows
-# has no code page for three ISO-8859 parts, and Wine 8 none for GB18030 (Windows' 54936): those are
-# refused, naming the encoding.
+# Documents in the 8-bit and East Asian encodings: each medium name exact, as the native build reads
+# them (the decoding of each byte is checked against the table of cases by e2e.charsets). Bytes that
+# are no character of the encoding as Windows reads it (a GB18030 four-byte sequence, a byte of
+# US-ASCII from 0x80 up) are refused, naming the encoding.
 for case in 'windows-874:CP874:กระดาษมัน' 'windows-1250:CP1250:Fólie Žluťoučká' 'windows-1251:CP1251:Мой холст' \
     'windows-1256:CP1256:ورق لامع' 'ISO-8859-2:ISO-8859-2:Lesklá fólie' 'ISO-8859-5:ISO-8859-5:Мой холст' \
     'ISO-8859-15:ISO-8859-15:Œuvre €' 'KOI8-R:KOI8-R:Мой холст' 'KOI8-U:KOI8-U:Полотно її' 'IBM866:CP866:Мой холст' \
     'Shift_JIS:CP932:マイ・キャンバス①' 'EUC-JP:EUC-JP:光沢フィルム' 'GBK:GBK:我的画布' 'GB2312:GB2312:我的画布' \
-    'GB18030:GB18030:我的画布𠀀' 'Big5:BIG5:我的畫布' 'EUC-KR:EUC-KR:내 캔버스' 'ISO-8859-16:ISO-8859-16:Hârtie'; do
+    'GB18030:GB18030:我的画布€' 'Big5:BIG5:我的畫布' 'EUC-KR:EUC-KR:내 캔버스' 'ISO-8859-16:ISO-8859-16:Hârtie' \
+    'windows-1252:CP1252:Média' 'GB18030:GB18030:我的画布𠀀' 'US-ASCII:ISO-8859-1:Média'; do
   declared=${case%%:*} rest=${case#*:}
   converter=${rest%%:*} name=${rest#*:}
   medium="<MediaInfo><strMediaName><English>$name</English></strMediaName><strBaseMediaName/><aPermissionSetList/><aQualityInfoList/><nDefaultLevel>0</nDefaultLevel><nDryTime>0</nDryTime><nVacuumPower>0</nVacuumPower><eHeadHeight>0</eHeadHeight><aflFeedCalibration/><nPreHeater>0</nPreHeater><nPrintHeater>0</nPrintHeater><nDryHeater>0</nDryHeater><nCutCount>0</nCutCount><nCutVelocity>0</nCutVelocity><nCutForce>0</nCutForce><flCutOffset>0</flCutOffset><TimeStamp><year>2016</year><month>6</month><day>10</day><hour>0</hour><minute>0</minute><second>0</second><ms>0</ms></TimeStamp><bVisibleMedia>true</bVisibleMedia></MediaInfo>"
   printf '%s' "<?xml version=\"1.0\" encoding=\"$declared\"?><DeviceSeries strVersion=\"3.3.0.0\">$lists$commands<aMediaInfoList>$medium</aMediaInfoList></DeviceSeries>" |
     iconv -f UTF-8 -t "$converter" >"$docs/encoded.dsr" || fail "iconv cannot write $declared"
   run media 'C:\dsr\encoded.dsr'
-  if [ "$declared" = ISO-8859-16 ] || [ "$declared" = GB18030 ]; then
-    [ "$code" -eq 1 ] || fail "a document in $declared exited $code"
-    case "$err" in *"\"$declared\" has no decoder on this system"*) ;; *) fail "a document in $declared: $err" ;; esac
-  else
-    [ "$code" -eq 0 ] || fail "a document in $declared exited $code: $err"
-    [ "$(printf '%s' "$out" | tr -d '\r')" = "0 visible $name" ] || fail "the medium of a document in $declared read as: $out"
-  fi
+  case $declared:$name in
+    GB18030:*𠀀 | US-ASCII:*)
+      [ "$code" -eq 1 ] || fail "a document in $declared with $name exited $code"
+      case "$err" in *": bytes that are not a character of $declared"*) ;; *) fail "a document in $declared: $err" ;; esac
+      ;;
+    *)
+      [ "$code" -eq 0 ] || fail "a document in $declared exited $code: $err"
+      [ "$(printf '%s' "$out" | tr -d '\r')" = "0 visible $name" ] || fail "the medium of a document in $declared read as: $out"
+      ;;
+  esac
 done
+
+# A windows-1252 medium name holding bytes the code page leaves undefined reads, as Windows reads it
+# (0x81 is U+0081), so an installed description holding one is merged, not replaced.
+medium=${medium/<English>*<\/English>/<English>Media $(printf '\x81\x8d')<\/English>}
+printf '%s' "<?xml version=\"1.0\" encoding=\"cp1252\"?><DeviceSeries strVersion=\"3.3.0.0\">$lists$commands<aMediaInfoList>$medium</aMediaInfoList></DeviceSeries>" >"$docs/undefined.dsr"
+run check 'C:\dsr\undefined.dsr'
+[ "$code" -eq 0 ] || fail "check of a windows-1252 document with its undefined bytes exited $code: $err"
 
 # "-" reads standard input as every command reads a file, named "standard input" in messages.
 run_from() {
