@@ -149,6 +149,7 @@ TEST(UpdateDeviceDescription, InstalledDocumentThatIsRefusedIsLeftAlone) {
       testsupport::WithProlog("<!DOCTYPE DeviceSeries SYSTEM \"device.dtd\">"),
       testsupport::WithProlog("", "<?xml version=\"1.0\" encoding=\"x-mac-japanese\"?>"),
       testsupport::WithProlog("", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>") + "<!-- \x81\x20 -->",
+      testsupport::WithProlog("", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>") + "<!-- caf\xE9 -->",
   };
   for (const std::string& refused : cases) {
     Update u;
@@ -191,10 +192,13 @@ TEST(UpdateDeviceDescription, InstalledDocumentThatRunsOutOfMemoryIsLeftAlone) {
 }
 
 TEST(UpdateDeviceDescription, InstalledDocumentInAWindowsCodePageIsMerged) {
-  for (const char* encoding : {"Shift_JIS", "windows-1251", "ISO-8859-2", "GB18030"}) {
+  // A byte windows-1252 leaves undefined reads as Windows reads it (U+0081): the user's medium is kept.
+  const testsupport::EncodedName undefined{"windows-1252", "Media \xC2\x81", "Media \x81"};
+  for (const char* encoding : {"Shift_JIS", "windows-1251", "ISO-8859-2", "GB18030", "windows-1252"}) {
     SCOPED_TRACE(encoding);
     const auto& names = testsupport::EncodedNames();
-    const auto name = *std::find_if(names.begin(), names.end(), [&](const auto& n) { return std::string(n.encoding) == encoding; });
+    const auto found = std::find_if(names.begin(), names.end(), [&](const auto& n) { return std::string(n.encoding) == encoding; });
+    const testsupport::EncodedName name = found != names.end() ? *found : undefined;
     Update u;
     const std::string installed = testsupport::DocumentIn(name, false);
     WriteFile(u.local, installed);

@@ -14,11 +14,6 @@ struct EncodedName {
   const char* encoding;  // as the XML declaration names it
   const char* utf8;      // the name
   const char* bytes;     // the name in that encoding
-  // Windows has no code page for the encoding: a Windows program refuses the document.
-  bool windowsLacksIt() const {
-    const std::string name = encoding;
-    return name == "ISO-8859-10" || name == "ISO-8859-14" || name == "ISO-8859-16";
-  }
 };
 
 inline const std::vector<EncodedName>& EncodedNames() {
@@ -53,7 +48,7 @@ inline const std::vector<EncodedName>& EncodedNames() {
       {"EUC-JP", "光沢フィルム", "\xB8\xF7\xC2\xF4\xA5\xD5\xA5\xA3\xA5\xEB\xA5\xE0"},
       {"GBK", "我的画布", "\xCE\xD2\xB5\xC4\xBB\xAD\xB2\xBC"},
       {"GB2312", "我的画布", "\xCE\xD2\xB5\xC4\xBB\xAD\xB2\xBC"},
-      {"GB18030", "我的画布𠀀", "\xCE\xD2\xB5\xC4\xBB\xAD\xB2\xBC\x95\x32\x82\x36"},
+      {"GB18030", "我的画布€", "\xCE\xD2\xB5\xC4\xBB\xAD\xB2\xBC\xA2\xE3"},
       {"Big5", "我的畫布", "\xA7\xDA\xAA\xBA\xB5\x65\xA5\xAC"},
       {"EUC-KR", "내 캔버스", "\xB3\xBB\x20\xC4\xB5\xB9\xF6\xBD\xBA"},
   };

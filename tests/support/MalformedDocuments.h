@@ -163,13 +163,13 @@ inline std::vector<MalformedDocument> MalformedDocuments() {
          return bytes.replace(bytes.find(name), 2, "\x00\xD8", 2);
        }(),
        "surrogate", true},
-      {"byte undefined in windows-1252",
-       std::string("<?xml version=\"1.0\" encoding=\"windows-1252\"?>") +
-           WithMediumName("a\x81" "b").substr(WithMediumName("").find("?>") + 2),
-       "invalid token", true},
+      {"byte undefined in windows-1255",
+       std::string("<?xml version=\"1.0\" encoding=\"windows-1255\"?>") +
+           WithMediumName("a\xD9" "b").substr(WithMediumName("").find("?>") + 2),
+       "bytes that are not a character of windows-1255", true},
       {"non-ASCII byte in US-ASCII",
        std::string("<?xml version=\"1.0\" encoding=\"US-ASCII\"?>") + WithMediumName("caf\xE9").substr(WithMediumName("").find("?>") + 2),
-       "invalid token", true},
+       "bytes that are not a character of US-ASCII", true},
       // Well-formed, but not a device description that reads.
       {"other root", "<DeviceList strVersion=\"3.3.0.0\"/>", "found <DeviceList>, expected <DeviceSeries>", false},
       {"missing required list", DsrDocument(kEightEmptyLists + CommandSetElement()),
