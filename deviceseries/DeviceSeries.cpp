@@ -135,9 +135,9 @@ constexpr auto kRootFields = Fields(
         DSR_FIELD_AS(M, commandSet, NestedRecord<CommandSet>),
         DSR_FIELD_AS(M, aMediaInfoList, RecordList<MediaInfo>)),
     Named(
-        DSR_FIELD_AS(M, aPrintChartFileInfoSetList, RecordList<PrintChartFileInfoSet, ListRead::kNamedAppend>),
-        DSR_FIELD_AS(M, aInkVolumeInfoList, RecordList<InkVolumeInfo, ListRead::kNamedAppend>),
-        DSR_FIELD(M, strFirmwareDownloadURL)));
+        DSR_FIELD_AS(M, aPrintChartFileInfoSetList, RecordList<PrintChartFileInfoSet, ListRead::kNamedAppend>).Always(),
+        DSR_FIELD_AS(M, aInkVolumeInfoList, RecordList<InkVolumeInfo, ListRead::kNamedAppend>).Always(),
+        DSR_FIELD(M, strFirmwareDownloadURL).Always()));
 
 }  // namespace
 

@@ -17,8 +17,8 @@ constexpr auto kInkFields = Fields(
         DSR_FIELD_AS(InkInfo, lightColor, NestedRecord<RGBColor>),
         DSR_FIELD_AS(InkInfo, darkColor, NestedRecord<RGBColor>)),
     Named(
-        DSR_FIELD(InkInfo, flPrice),
-        DSR_FIELD(InkInfo, nCapacity)));
+        DSR_FIELD(InkInfo, flPrice).Always(),
+        DSR_FIELD(InkInfo, nCapacity).Always()));
 
 constexpr char kInkIndexSlot[] = "nInkIndex";
 

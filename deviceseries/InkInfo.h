@@ -9,6 +9,16 @@
 
 namespace deviceseries {
 
+// The ink index of an ink slot that holds no ink: -1, as the delivered descriptions mark every
+// empty slot (nInkIndexList of InkConfigInfo and ModeInfo, nDefaultInkIndex of ModelInfo) and a
+// SeparationTable without an ink of its own. Any other value names an ink, a negative one too: -2
+// in a slot is a reference to an ink the document lacks, not an empty slot.
+constexpr int32_t kNoInk = -1;
+
+// Whether the ink slot or ink reference `inkIndex` names an ink (it may still name none the
+// document has).
+constexpr bool HoldsInk(int32_t inkIndex) { return inkIndex != kNoInk; }
+
 // A display colour.
 struct RGBColor {
   uint8_t R = 0;

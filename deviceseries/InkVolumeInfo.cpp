@@ -8,8 +8,8 @@ namespace {
 constexpr char kInkVolume[] = "strInkVolume_pl";
 
 constexpr auto kFields = Fields(Named(
-    DSR_FIELD(InkVolumeInfo, nInkVolumeIndex),
-    DSR_FIELD_AS(InkVolumeInfo, astrInkVolumeList, ValueList<std::string, kInkVolume, ListRead::kNamedAppend>)));
+    DSR_FIELD(InkVolumeInfo, nInkVolumeIndex).Always(),
+    DSR_FIELD_AS(InkVolumeInfo, astrInkVolumeList, ValueList<std::string, kInkVolume, ListRead::kNamedAppend>).Always()));
 
 }  // namespace
 

@@ -49,12 +49,6 @@ class ReadBudget : public xmlio::MemoryBudget {
  public:
   explicit ReadBudget(uint64_t inputBytes);
 
-  // Counts `bytes` more for `what` (the record or list that takes them); throws LimitError when
-  // the total passes the limit.
-  void Charge(uint64_t bytes, const char* what) {
-    if (!TryCharge(bytes)) ThrowExceeded(*this, what);
-  }
-
   // The budget of the read running on this thread, or nullptr when there is none.
   static xmlio::MemoryBudget* Active() { return xmlio::MemoryBudget::Active(); }
 

@@ -52,21 +52,21 @@ constexpr auto kFields = Fields(
     Positional(
         DSR_FIELD_AS(R, TimeStamp, NestedRecord<T>)),
     Named(
-        DSR_FIELD(R, bVisibleMedia),
-        DSR_FIELD(R, bCuttingMedia),
-        DSR_FIELD(R, bUpdateNeeded),
-        DSR_FIELD(R, nInputRoute),
-        DSR_FIELD(R, bPreHeaterEnable),
-        DSR_FIELD(R, bPrinterHeaterEnable),
-        DSR_FIELD(R, bDrierEnable),
-        DSR_FIELD(R, nMediaAttribute),
-        DSR_FIELD_AS(R, bHideUnrecommendedMode, BooleanAsInteger),
-        DSR_FIELD(R, flNormalCutForceRange),
-        DSR_FIELD(R, flDeepCutForceRange),
-        DSR_FIELD_AS(R, nDeepCutForce, IntegerWrittenAsReal),
-        DSR_FIELD_AS(R, nHalfCutForce, IntegerWrittenAsReal),
-        DSR_FIELD(R, nOverPrintCount),
-        DSR_FIELD(R, bUseDensityCalibration)));
+        DSR_FIELD(R, bVisibleMedia).Always(),
+        DSR_FIELD(R, bCuttingMedia).Always(),
+        DSR_FIELD(R, bUpdateNeeded).Always(),
+        DSR_FIELD(R, nInputRoute).Always(),
+        DSR_FIELD(R, bPreHeaterEnable).Always(),
+        DSR_FIELD(R, bPrinterHeaterEnable).Always(),
+        DSR_FIELD(R, bDrierEnable).Always(),
+        DSR_FIELD(R, nMediaAttribute).Always(),
+        DSR_FIELD_AS(R, bHideUnrecommendedMode, BooleanAsInteger).Always(),
+        DSR_FIELD(R, flNormalCutForceRange).Always(),
+        DSR_FIELD(R, flDeepCutForceRange).Always(),
+        DSR_FIELD_AS(R, nDeepCutForce, IntegerWrittenAsReal).Always(),
+        DSR_FIELD_AS(R, nHalfCutForce, IntegerWrittenAsReal).Always(),
+        DSR_FIELD(R, nOverPrintCount).Always(),
+        DSR_FIELD(R, bUseDensityCalibration).Always()));
 
 }  // namespace
 

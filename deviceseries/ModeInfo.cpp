@@ -15,7 +15,7 @@ struct Power {
   static void Write(XmlWriter& writer, const char* name, int32_t power) { xmlio::WriteInteger(writer, name, power); }
 };
 
-constexpr auto kLampFields = Fields(Named(DSR_FIELD_AS(UVLampPower, nForwardPower, Power), DSR_FIELD_AS(UVLampPower, nBackwardPower, Power)));
+constexpr auto kLampFields = Fields(Named(DSR_FIELD_AS(UVLampPower, nForwardPower, Power).Always(), DSR_FIELD_AS(UVLampPower, nBackwardPower, Power).Always()));
 
 // The lamp powers of both positions. Every child with a usable position attribute counts,
 // whatever its name; the list is written only when a power differs from its reference power.
@@ -63,15 +63,15 @@ constexpr auto kFields = Fields(
         DSR_FIELD(R, nDotType),
         DSR_FIELD(R, strDotSize)),
     Named(
-        DSR_FIELD(R, nInkVolumeIndex),
-        DSR_FIELD(R, strNozzleMask),
-        DSR_FIELD(R, nPassesPerLine),
-        DSR_FIELD(R, strPJLOption),
-        DSR_FIELD(R, flFeedResolutionPerPass),
-        DSR_FIELD(R, nNozzleMaskCount),
-        DSR_FIELD(R, nEmptyPathLength),
-        DSR_FIELD(R, nAdditionalPrintingTime),
-        DSR_FIELD_AS(R, aUVLampPowerList, UVLampPowerSlots)));
+        DSR_FIELD(R, nInkVolumeIndex).Always(),
+        DSR_FIELD(R, strNozzleMask).Always(),
+        DSR_FIELD(R, nPassesPerLine).Always(),
+        DSR_FIELD(R, strPJLOption).Always(),
+        DSR_FIELD(R, flFeedResolutionPerPass).Always(),
+        DSR_FIELD(R, nNozzleMaskCount).Always(),
+        DSR_FIELD(R, nEmptyPathLength).Always(),
+        DSR_FIELD(R, nAdditionalPrintingTime).Always(),
+        DSR_FIELD_AS(R, aUVLampPowerList, UVLampPowerSlots).Always()));
 
 }  // namespace
 

@@ -42,10 +42,10 @@ void ResetScreen(ScreenOption& record) {
 }
 
 constexpr auto kScreenFields = Fields(Named(
-    DSR_FIELD(ScreenOption, bUseCustomSetting),
-    DSR_FIELD(ScreenOption, nLineCount),
-    DSR_FIELD(ScreenOption, eDotShape),
-    DSR_FIELD_AS(ScreenOption, flDegrees, ValueList<float, kDegree, ListRead::kReplace, true>)));
+    DSR_FIELD(ScreenOption, bUseCustomSetting).Always(),
+    DSR_FIELD(ScreenOption, nLineCount).Always(),
+    DSR_FIELD(ScreenOption, eDotShape).Always(),
+    DSR_FIELD_AS(ScreenOption, flDegrees, ValueList<float, kDegree, ListRead::kReplace, true>).Always()));
 
 constexpr auto kLabFields = Fields(Required(DSR_FIELD(LabValue, l), DSR_FIELD(LabValue, a), DSR_FIELD(LabValue, b)));
 
@@ -79,22 +79,22 @@ constexpr auto kFields = Fields(
         DSR_FIELD(R, nModeIndex)),
     // The three lists below add the entries of a repeated element.
     Named(
-        DSR_FIELD(R, nPassmaskIndex),
-        DSR_FIELD_AS(R, eDirection, Direction),
-        DSR_FIELD(R, eScreen),
+        DSR_FIELD(R, nPassmaskIndex).Always(),
+        DSR_FIELD_AS(R, eDirection, Direction).Always(),
+        DSR_FIELD(R, eScreen).Always(),
         DSR_FIELD_AS(R, screenOption, NestedRecord<ScreenOption>).When<IsCustomScreen>(),
-        DSR_FIELD_AS(R, anVControlIndexList, ValueList<int32_t, kVControlIndex>),
-        DSR_FIELD_AS(R, anFMPatternIndexList, ValueList<int32_t, kFMPatternIndex>),
-        DSR_FIELD(R, nSeparationIndex),
-        DSR_FIELD_AS(R, aCalibrationInfoList, RecordList<CalibrationInfo>),
-        DSR_FIELD(R, nInkLimit),
-        DSR_FIELD(R, strPrinterProfile),
-        DSR_FIELD(R, nScanSpeed),
-        DSR_FIELD(R, nFeedSpeed),
-        DSR_FIELD(R, bVisiblePermission),
+        DSR_FIELD_AS(R, anVControlIndexList, ValueList<int32_t, kVControlIndex>).Always(),
+        DSR_FIELD_AS(R, anFMPatternIndexList, ValueList<int32_t, kFMPatternIndex>).Always(),
+        DSR_FIELD(R, nSeparationIndex).Always(),
+        DSR_FIELD_AS(R, aCalibrationInfoList, RecordList<CalibrationInfo>).Always(),
+        DSR_FIELD(R, nInkLimit).Always(),
+        DSR_FIELD(R, strPrinterProfile).Always(),
+        DSR_FIELD(R, nScanSpeed).Always(),
+        DSR_FIELD(R, nFeedSpeed).Always(),
+        DSR_FIELD(R, bVisiblePermission).Always(),
         DSR_FIELD(R, bRecommended).When<RecommendationDiffers>(),
-        DSR_FIELD(R, nRealPassCount),
-        DSR_FIELD(R, strNextPermissionIndex)));
+        DSR_FIELD(R, nRealPassCount).Always(),
+        DSR_FIELD(R, strNextPermissionIndex).Always()));
 
 }  // namespace
 

@@ -6,10 +6,10 @@ namespace deviceseries {
 namespace {
 
 constexpr auto kFields = Fields(Named(
-    DSR_FIELD(PrintChartFileInfoSet, nIndex),
-    DSR_FIELD(PrintChartFileInfoSet, strCalibrationFileName),
-    DSR_FIELD(PrintChartFileInfoSet, strInkLimitFileName),
-    DSR_FIELD(PrintChartFileInfoSet, strTestPrintFileName)));
+    DSR_FIELD(PrintChartFileInfoSet, nIndex).Always(),
+    DSR_FIELD(PrintChartFileInfoSet, strCalibrationFileName).Always(),
+    DSR_FIELD(PrintChartFileInfoSet, strInkLimitFileName).Always(),
+    DSR_FIELD(PrintChartFileInfoSet, strTestPrintFileName).Always()));
 
 }  // namespace
 

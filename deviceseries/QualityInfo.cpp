@@ -13,7 +13,7 @@ constexpr auto kFields = Fields(
         DSR_FIELD(QualityInfo, strQualityName),
         DSR_FIELD_AS(QualityInfo, anPermissionIndexList, ValueList<int32_t, kPermissionIndex>)),
     Named(
-        DSR_FIELD(QualityInfo, bVisibleQuality)));
+        DSR_FIELD(QualityInfo, bVisibleQuality).Always()));
 
 }  // namespace
 

@@ -1,12 +1,14 @@
 // Building record tables (RecordTable.h): one codec per value kind, the field builders and the
 // sections. A record unit writes its table as
 //
-//   constexpr auto kFields = Fields(Required(DSR_FIELD(R, nIndex), ...), Named(DSR_FIELD(R, bVisible), ...));
+//   constexpr auto kFields = Fields(Required(DSR_FIELD(R, nIndex), ...), Named(DSR_FIELD(R, bVisible).Always(), ...));
 //   DSR_TABLE(Record, Table<Record, SetReadDefaults>("Record", kFields))
 //
-// and the counts of the sections follow from the groups. Table() refuses, at compile time, a field
-// of another record, sections out of order, two named fields of one name, more than one deferred
-// field and more than 64 fields.
+// and the counts of the sections follow from the groups; each named field says when it is written
+// (`.Always()` or `.When<Predicate>()`). Table() refuses, at compile time, a field of another
+// record, sections out of order, two named fields of one name, more than one deferred field, a named
+// field that does not say when it is written, a positional one written only on a condition, and
+// more than 64 fields.
 #pragma once
 
 #include <pugixml.hpp>
@@ -289,6 +291,7 @@ template <auto Predicate> bool CallPredicate(const void* record) {
 template <auto Predicate> constexpr Field Field::When() const {
   Field field = *this;
   field.writeIf = &CallPredicate<Predicate>;
+  field.writing = Writing::kWhen;
   return field;
 }
 
@@ -321,6 +324,8 @@ template <size_t... N> constexpr std::array<Field, (N + ...)> Fields(const Group
     for (const Field& field : group.fields) {
       out[at] = field;
       out[at].section = group.section;
+      // A field read by position must be there for a read to find the later ones: always written.
+      if (group.section != Section::kNamed && out[at].writing == Writing::kUnsaid) out[at].writing = Writing::kAlways;
       ++at;
     }
   };
@@ -357,6 +362,10 @@ constexpr RecordTable Table(const char* element, const std::array<Field, N>& fie
     if (fields[i].section == Section::kRequired) table.required = i + 1;
     if (fields[i].section != Section::kNamed) table.positional = i + 1;
     if (fields[i].deferred && ++deferred > 1) throw std::logic_error("more than one deferred field");
+    if (fields[i].writing == Writing::kUnsaid) throw std::logic_error("a named field that does not say when it is written");
+    if (fields[i].section != Section::kNamed && fields[i].writing != Writing::kAlways) {
+      throw std::logic_error("a field read by position that is not always written");
+    }
     for (size_t j = table.positional; j < i; ++j) {
       if (SameName(fields[i].name, fields[j].name)) throw std::logic_error("two named fields of one name");
     }

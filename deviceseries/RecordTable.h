@@ -8,7 +8,10 @@
 //   positional taken by position while children are left
 //   named      matched by exact name among the children that follow, in any order; the last
 //              occurrence wins; a named field without an element keeps its value
-// Children that match no named field are skipped. The writer writes every field in table order.
+// Children that match no named field are skipped. The writer writes the fields in table order: the
+// required and positional ones always, each named one as its row says, `.Always()` or
+// `.When<Predicate>()` (only when the record needs it: a value other than what a read without the
+// element gives, or a setting that uses it). A named row that says neither is refused when the table is made.
 //
 // Anyone who needs the format's structure walks the same tables, a checker for example:
 //
@@ -96,6 +99,13 @@ struct Shape {
   uint8_t bits = 32;
 };
 
+// When the writer writes a field.
+enum class Writing : uint8_t {
+  kUnsaid,  // a named field whose row does not say (refused by Table())
+  kAlways,  // every record writes it
+  kWhen,    // only when the row's predicate holds for the record
+};
+
 // One field of a record table.
 struct Field {
   const char* name = nullptr;
@@ -103,6 +113,8 @@ struct Field {
   // Read after every other child of the element, because its value depends on fields that may come
   // later (the output table of a separation table on its eType). At most one per table.
   bool deferred = false;
+  // When the writer writes it (required and positional fields: always).
+  Writing writing = Writing::kUnsaid;
   Shape shape;
 
   // The nested table of a record, a list of records or an array of records; nullptr otherwise.
@@ -130,7 +142,13 @@ struct Field {
   enum class Holds : uint8_t { kOther, kInteger, kLocalized };
   Holds holds = Holds::kOther;
 
-  // The same field, written only when `Predicate` (bool(const Record&)) holds.
+  // The same field, written for every record.
+  constexpr Field Always() const {
+    Field field = *this;
+    field.writing = Writing::kAlways;
+    return field;
+  }
+  // The same field, written only when `Predicate` (bool(const Record&)) holds for the record.
   template <auto Predicate> constexpr Field When() const;
   // The same field, read once all other children are read.
   constexpr Field Deferred() const {

@@ -1,7 +1,5 @@
 #include "deviceseries/SeparationInfo.h"
 
-#include <algorithm>
-
 #include "deviceseries/RecordFormat.h"
 
 namespace deviceseries {
@@ -32,46 +30,28 @@ constexpr auto kTableFields = Fields(
         DSR_FIELD(T, dMax),
         DSR_FIELD(T, dEnd)),
     Named(
-        DSR_FIELD(T, dEndMax),
-        DSR_FIELD(T, eType),
-        DSR_FIELD(T, strInputChannel),
-        DSR_FIELD(T, nInkIndex),
-        DSR_FIELD(T, nHeadCount)));
+        DSR_FIELD(T, dEndMax).Always(),
+        DSR_FIELD(T, eType).Always(),
+        DSR_FIELD(T, strInputChannel).Always(),
+        DSR_FIELD(T, nInkIndex).Always(),
+        DSR_FIELD(T, nHeadCount).Always()));
 
 constexpr char kInkIndex[] = "nInkIndex";
 
 using I = SeparationInfo;
 
 constexpr auto kInfoFields = Fields(Named(
-    DSR_FIELD(I, nSeparationIndex),
-    DSR_FIELD(I, strSeparationName),
-    DSR_FIELD(I, nOutputChannel),
-    DSR_FIELD_AS(I, aSeparationTableList, RecordList<SeparationTable, ListRead::kNamedAppend>),
-    DSR_FIELD(I, nPrintChartFileInfoIndex),
-    DSR_FIELD(I, strInkLimitTableFile),
-    DSR_FIELD_AS(I, anInputChannelInkIndexList, ValueList<int32_t, kInkIndex, ListRead::kNamedAppend>)));
+    DSR_FIELD(I, nSeparationIndex).Always(),
+    DSR_FIELD(I, strSeparationName).Always(),
+    DSR_FIELD(I, nOutputChannel).Always(),
+    DSR_FIELD_AS(I, aSeparationTableList, RecordList<SeparationTable, ListRead::kNamedAppend>).Always(),
+    DSR_FIELD(I, nPrintChartFileInfoIndex).Always(),
+    DSR_FIELD(I, strInkLimitTableFile).Always(),
+    DSR_FIELD_AS(I, anInputChannelInkIndexList, ValueList<int32_t, kInkIndex, ListRead::kNamedAppend>).Always()));
 
 }  // namespace
 
 DSR_TABLE(SeparationTable, Table<T>("SeparationTable", kTableFields))
 DSR_TABLE(SeparationInfo, Table<I>("SeparationInfo", kInfoFields).KeyedBy("nSeparationIndex"))
-
-SeparationIndex::SeparationIndex(const RecordArray<SeparationInfo>& separations) : separations_(separations) {
-  first_.reserve(static_cast<size_t>(separations.GetSize()));
-  for (int32_t position = 0; position < separations.GetSize(); ++position) {
-    first_.emplace_back(separations[position].nSeparationIndex, position);
-  }
-  // Sorting the pairs puts each index's earliest position first; the later ones are dropped.
-  std::sort(first_.begin(), first_.end());
-  first_.erase(std::unique(first_.begin(), first_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-               first_.end());
-}
-
-const SeparationInfo* SeparationIndex::Find(int32_t separationIndex) const {
-  const auto found = std::lower_bound(first_.begin(), first_.end(), separationIndex,
-                                      [](const std::pair<int32_t, int32_t>& entry, int32_t key) { return entry.first < key; });
-  if (found == first_.end() || found->first != separationIndex) return nullptr;
-  return &separations_[found->second];
-}
 
 }  // namespace deviceseries

@@ -4,10 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "deviceseries/OutputTable.h"
+#include "deviceseries/RecordIndex.h"
 #include "deviceseries/RecordTable.h"
 
 namespace deviceseries {
@@ -38,22 +37,6 @@ struct SeparationInfo {
   RecordArray<int32_t> anInputChannelInkIndexList;
 };
 
-// The separations of a list by nSeparationIndex, for the fix-ups and the merge that look one up per
-// permission set: built once in O(n log n), each look-up O(log n). When several separations share an
-// index, the first in list order is the one found. Holds positions into the list, so it stays valid
-// while records of the list change in place, not when the list itself grows or shrinks.
-class SeparationIndex {
- public:
-  explicit SeparationIndex(const RecordArray<SeparationInfo>& separations);
-  // The first separation in list order whose nSeparationIndex is `separationIndex`, or nullptr.
-  const SeparationInfo* Find(int32_t separationIndex) const;
-
- private:
-  const RecordArray<SeparationInfo>& separations_;
-  // (nSeparationIndex, position of its first separation), sorted by index, one entry per index.
-  std::vector<std::pair<int32_t, int32_t>> first_;
-};
-
 // <SeparationTable>: the required children by position, then the optional fields by name. The
 // output table is read last, decoded only when eType is 1, and written encoded when eType is 1,
 // else empty.
@@ -63,5 +46,9 @@ using SeparationTableIO = RecordIO<SeparationTable>;
 // <SeparationInfo>: every child optional and matched by name.
 template <> const RecordTable& TableOf<SeparationInfo>();
 using SeparationInfoIO = RecordIO<SeparationInfo>;
+
+// The separations of a list by nSeparationIndex, for the fix-ups and the merge that look one up per
+// permission set (the first separation of an index is the one found).
+using SeparationIndex = RecordIndex<SeparationInfo>;
 
 }  // namespace deviceseries

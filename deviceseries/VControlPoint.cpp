@@ -8,10 +8,22 @@ namespace {
 using R = VControlPoint;
 
 constexpr auto kFields = Fields(Named(
-    DSR_FIELD(R, nVControlIndex),
-    DSR_FIELD(R, dSmallStart),  DSR_FIELD(R, dSmallPeak),  DSR_FIELD(R, dSmallMax),  DSR_FIELD(R, dSmallEnd),  DSR_FIELD(R, dSmallEndMax),
-    DSR_FIELD(R, dMediumStart), DSR_FIELD(R, dMediumPeak), DSR_FIELD(R, dMediumMax), DSR_FIELD(R, dMediumEnd), DSR_FIELD(R, dMediumEndMax),
-    DSR_FIELD(R, dLargeStart),  DSR_FIELD(R, dLargePeak),  DSR_FIELD(R, dLargeMax),  DSR_FIELD(R, dLargeEnd),  DSR_FIELD(R, dLargeEndMax)));
+    DSR_FIELD(R, nVControlIndex).Always(),
+    DSR_FIELD(R, dSmallStart).Always(),
+    DSR_FIELD(R, dSmallPeak).Always(),
+    DSR_FIELD(R, dSmallMax).Always(),
+    DSR_FIELD(R, dSmallEnd).Always(),
+    DSR_FIELD(R, dSmallEndMax).Always(),
+    DSR_FIELD(R, dMediumStart).Always(),
+    DSR_FIELD(R, dMediumPeak).Always(),
+    DSR_FIELD(R, dMediumMax).Always(),
+    DSR_FIELD(R, dMediumEnd).Always(),
+    DSR_FIELD(R, dMediumEndMax).Always(),
+    DSR_FIELD(R, dLargeStart).Always(),
+    DSR_FIELD(R, dLargePeak).Always(),
+    DSR_FIELD(R, dLargeMax).Always(),
+    DSR_FIELD(R, dLargeEnd).Always(),
+    DSR_FIELD(R, dLargeEndMax).Always()));
 
 }  // namespace
 

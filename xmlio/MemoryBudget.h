@@ -28,7 +28,6 @@ class MemoryBudget {
 
   uint64_t Used() const { return used_.load(std::memory_order_relaxed); }
   uint64_t Limit() const { return limit_; }
-  uint64_t InputBytes() const { return inputBytes_; }
   // True once a charge was refused.
   bool Exceeded() const { return exceeded_.load(std::memory_order_relaxed); }
   // Distinguishes this budget from every other one made in the process.

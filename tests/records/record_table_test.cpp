@@ -219,7 +219,7 @@ struct Probe {
   int32_t b = 0;
 };
 void AskForB(Probe&, const deviceseries::Seen& seen) { (void)seen.Has<&Probe::b>(); }
-constexpr auto kProbeFields = deviceseries::Fields(deviceseries::Named(DSR_FIELD(Probe, a)));
+constexpr auto kProbeFields = deviceseries::Fields(deviceseries::Named(DSR_FIELD(Probe, a).Always()));
 constexpr RecordTable kProbeTable = deviceseries::Table<Probe, nullptr, AskForB>("Probe", kProbeFields);
 
 // A record is known by an integer or a localized text; a table keyed by another field is refused
@@ -228,7 +228,7 @@ struct Named {
   std::string strName;
   int32_t nIndex = 0;
 };
-constexpr auto kNamedFields = deviceseries::Fields(deviceseries::Named(DSR_FIELD(Named, strName), DSR_FIELD(Named, nIndex)));
+constexpr auto kNamedFields = deviceseries::Fields(deviceseries::Named(DSR_FIELD(Named, strName).Always(), DSR_FIELD(Named, nIndex).Always()));
 constexpr RecordTable kNamedTable = deviceseries::Table<Named>("Named", kNamedFields);
 
 TEST(RecordTable, KeyIsAnIntegerOrALocalizedText) {
@@ -238,6 +238,24 @@ TEST(RecordTable, KeyIsAnIntegerOrALocalizedText) {
   EXPECT_EQ(keyed.KeyField(), &kNamedFields[1]);
   EXPECT_EQ(keyed.keyLanguage, nullptr);
   EXPECT_STREQ(TableOf<deviceseries::MediaInfo>().keyLanguage, "English");
+}
+
+// Each named field says when it is written, and a field read by position is always written: a row
+// that says nothing, or a positional one written on a condition, is refused (at compile time in a
+// record's constexpr table).
+bool Positive(const Named& record) { return record.nIndex > 0; }
+
+TEST(RecordTable, EveryNamedFieldSaysWhenItIsWritten) {
+  EXPECT_THROW((void)deviceseries::Table<Named>("Named", deviceseries::Fields(deviceseries::Named(DSR_FIELD(Named, nIndex)))),
+               std::logic_error);
+  EXPECT_THROW((void)deviceseries::Table<Named>("Named", deviceseries::Fields(deviceseries::Required(
+                                                             DSR_FIELD(Named, nIndex).When<Positive>()))),
+               std::logic_error);
+  static const auto fields = deviceseries::Fields(deviceseries::Required(DSR_FIELD(Named, strName)),
+                                                  deviceseries::Named(DSR_FIELD(Named, nIndex).When<Positive>()));
+  const RecordTable table = deviceseries::Table<Named>("Named", fields);
+  EXPECT_EQ(table[0].writing, deviceseries::Writing::kAlways);
+  EXPECT_EQ(table[1].writing, deviceseries::Writing::kWhen);
 }
 
 TEST(RecordTable, HookNamingAMemberOutsideTheTableFails) {

@@ -66,13 +66,13 @@ inline void ExpectValueMatches(pugi::xml_node node, const deviceseries::Field& f
 inline void ExpectMatches(pugi::xml_node element, const deviceseries::RecordTable& table) {
   const deviceseries::Field* field = table.begin();
   for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-    while (field != table.end() && field->writeIf && child.name() != std::string(field->name)) ++field;
+    while (field != table.end() && field->writing == deviceseries::Writing::kWhen && child.name() != std::string(field->name)) ++field;
     ASSERT_NE(field, table.end()) << "no field for " << xmlio::DescribeNode(child);
     EXPECT_EQ(child.name(), std::string(field->name));
     ExpectValueMatches(child, *field);
     ++field;
   }
-  for (; field != table.end(); ++field) EXPECT_TRUE(field->writeIf) << table.element << " lacks " << field->name;
+  for (; field != table.end(); ++field) EXPECT_EQ(field->writing, deviceseries::Writing::kWhen) << table.element << " lacks " << field->name;
 }
 
 }  // namespace testsupport

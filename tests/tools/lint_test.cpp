@@ -1,5 +1,6 @@
 // dsrtool lint: one table per rule, each case a small document that shows one mistake the reader
 // accepts, and the delivered descriptions, which must lint without an error.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "support/Documents.h"
 #include "support/TempFolder.h"
 #include "tools/RunDsrtool.h"
+#include "tools/dsrtool/Datasheet.h"
 #include "tools/dsrtool/Lint.h"
 
 namespace {
@@ -181,6 +183,39 @@ std::string Written(const std::function<void(deviceseries::DeviceSeriesModel&)>&
 }
 
 deviceseries::PermissionSet& FirstSet(deviceseries::DeviceSeriesModel& model) { return model.aMediaInfoList[0].aPermissionSetList[0]; }
+
+// An ink slot holds no ink only at -1; any other value names an ink, so lint and the datasheet agree
+// on every slot: -1 is passed over by both, -2 (like 7) is a reference to an ink the document lacks,
+// a finding for lint and a swatch of "no such ink" on the page.
+TEST(Lint, AnEmptyInkSlotIsTheSameToLintAndShow) {
+  struct Case {
+    int32_t slot;
+    bool holdsInk;
+  };
+  for (const Case& c : {Case{-1, false}, Case{-2, true}, Case{7, true}, Case{1, true}}) {
+    SCOPED_TRACE(c.slot);
+    deviceseries::DeviceSeriesModel model = ReferencedModel();
+    model.aInkConfigInfoList[0].nInkIndexList[3] = c.slot;
+    const testsupport::TempFolder folder;
+    xmlio::DeviceSeriesIO2 io(folder.Path("slot.dsr"));
+    ASSERT_TRUE(io.Write(model)) << io.LastError();
+    const std::vector<LintFinding> findings = dsrtool::LintFile(folder.Path("slot.dsr"), nullptr);
+    const bool dangling = c.holdsInk && c.slot != 1;
+    EXPECT_EQ(findings.size(), dangling ? 1u : 0u) << Show(findings);
+    if (dangling && !findings.empty()) {
+      EXPECT_THAT(findings[0].message, testing::HasSubstr("nInkIndexList entry 4 is " + std::to_string(c.slot) + ", which matches no InkInfo"));
+    }
+    dsrtool::DatasheetOptions options;
+    options.source = "slot.dsr";
+    const std::string page = dsrtool::DatasheetPage(model, options, {});
+    const size_t row = page.find("<h3>Ink configurations</h3>");
+    ASSERT_NE(row, std::string::npos);
+    const std::string configurations = page.substr(row, page.find("<h3>Resolutions</h3>", row) - row);
+    EXPECT_EQ(configurations.find("no such ink") != std::string::npos, dangling) << configurations;
+    EXPECT_EQ(configurations.find("ink " + std::to_string(c.slot) + "<") != std::string::npos, c.holdsInk) << configurations;
+    EXPECT_EQ(configurations.find("class=\"sw\"") != std::string::npos, c.holdsInk) << configurations;
+  }
+}
 
 TEST(Lint, ReferencesThatMatchNoRecord) {
   const testsupport::TempFolder folder;

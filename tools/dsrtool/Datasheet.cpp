@@ -11,7 +11,10 @@
 #include <system_error>
 #include <utility>
 
+#include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseries/InkInfo.h"
 #include "deviceseries/OutputTable.h"
+#include "deviceseries/RecordIndex.h"
 #include "deviceseriesio/DeviceSeriesIO.h"
 #include "tools/dsrtool/Gamut.h"
 #include "tools/dsrtool/HtmlWriter.h"
@@ -58,36 +61,23 @@ std::optional<ptrdiff_t> OffsetAfter(pugi::xml_node node) {
   return std::nullopt;
 }
 
-// The records of a document by their index fields, each built once: a page looks records up for
-// every permission set and channel. Where records share an index the first in list order is found,
-// as the reader's users find it.
-template <class Record>
-std::map<int32_t, const Record*> ByIndex(const deviceseries::RecordArray<Record>& list, int32_t Record::*index) {
-  std::map<int32_t, const Record*> found;
-  for (const Record& record : list) found.emplace(record.*index, &record);
-  return found;
-}
-
-template <class Record>
-const Record* Find(const std::map<int32_t, const Record*>& records, int32_t index) {
-  const auto found = records.find(index);
-  return found == records.end() ? nullptr : found->second;
-}
-
 class Lookup {
  public:
+  // Each list by its index, built once: a page looks records up for every permission set and
+  // channel. Where records share an index the first in list order is found, as the reader's own
+  // users find it.
   explicit Lookup(const DeviceSeriesModel& model)
-      : inks_(ByIndex(model.aInkInfoList, &InkInfo::nInkIndex)),
-        configs_(ByIndex(model.aInkConfigInfoList, &deviceseries::InkConfigInfo::nInkConfigIndex)),
-        resolutions_(ByIndex(model.aResolutionInfoList, &deviceseries::ResolutionInfo::nResolutionIndex)),
-        modes_(ByIndex(model.aModeInfoList, &deviceseries::ModeInfo::nModeIndex)),
-        separations_(ByIndex(model.aSeparationInfoList, &SeparationInfo::nSeparationIndex)) {}
+      : inks_(model.aInkInfoList),
+        configs_(model.aInkConfigInfoList),
+        resolutions_(model.aResolutionInfoList),
+        modes_(model.aModeInfoList),
+        separations_(model.aSeparationInfoList) {}
 
-  const InkInfo* Ink(int32_t index) const { return Find(inks_, index); }
-  const deviceseries::InkConfigInfo* InkConfig(int32_t index) const { return Find(configs_, index); }
-  const deviceseries::ResolutionInfo* Resolution(int32_t index) const { return Find(resolutions_, index); }
-  const deviceseries::ModeInfo* Mode(int32_t index) const { return Find(modes_, index); }
-  const SeparationInfo* Separation(int32_t index) const { return Find(separations_, index); }
+  const InkInfo* Ink(int32_t index) const { return inks_.Find(index); }
+  const deviceseries::InkConfigInfo* InkConfig(int32_t index) const { return configs_.Find(index); }
+  const deviceseries::ResolutionInfo* Resolution(int32_t index) const { return resolutions_.Find(index); }
+  const deviceseries::ModeInfo* Mode(int32_t index) const { return modes_.Find(index); }
+  const SeparationInfo* Separation(int32_t index) const { return separations_.Find(index); }
 
   // The ink's display colour for lines: its dark colour; grey for an ink the document lacks.
   std::string InkColour(int32_t index) const {
@@ -109,11 +99,11 @@ class Lookup {
   }
 
  private:
-  std::map<int32_t, const InkInfo*> inks_;
-  std::map<int32_t, const deviceseries::InkConfigInfo*> configs_;
-  std::map<int32_t, const deviceseries::ResolutionInfo*> resolutions_;
-  std::map<int32_t, const deviceseries::ModeInfo*> modes_;
-  std::map<int32_t, const SeparationInfo*> separations_;
+  deviceseries::RecordIndex<InkInfo> inks_;
+  deviceseries::RecordIndex<deviceseries::InkConfigInfo> configs_;
+  deviceseries::RecordIndex<deviceseries::ResolutionInfo> resolutions_;
+  deviceseries::RecordIndex<deviceseries::ModeInfo> modes_;
+  deviceseries::SeparationIndex separations_;
 };
 
 // A matrix of more cells than this is shown as a list, one row per permission set: a description
@@ -228,7 +218,7 @@ class Page {
     for (const auto& config : model_.aInkConfigInfoList) {
       std::string slots;
       for (size_t slot = 0; slot < config.nInkIndexList.size(); ++slot) {
-        if (config.nInkIndexList[slot] < 0) continue;
+        if (!deviceseries::HoldsInk(config.nInkIndexList[slot])) continue;
         slots += (slots.empty() ? "" : " ") + Swatches(lookup_, config.nInkIndexList[slot]);
       }
       out_ += "<tr>" + NumCell(Int(config.nInkConfigIndex)) + Cell(LocalizedDetails(config.strInkConfigName)) +
@@ -244,7 +234,8 @@ class Page {
     for (const auto& mode : model_.aModeInfoList) {
       std::string inks;
       for (int32_t i = 0; i < std::clamp<int32_t>(mode.nInkNum, 0, 24); ++i) {
-        inks += (inks.empty() ? "" : " ") + Swatches(lookup_, mode.nInkIndexList[static_cast<size_t>(i)]);
+        const int32_t ink = mode.nInkIndexList[static_cast<size_t>(i)];
+        if (deviceseries::HoldsInk(ink)) inks += (inks.empty() ? "" : " ") + Swatches(lookup_, ink);
       }
       out_ += "<tr>" + NumCell(Int(mode.nModeIndex)) + Cell(E(mode.strModeName)) + Cell(inks) + NumCell(Int(mode.nBitsPerPixel)) +
               Cell(E(mode.strDotSize)) + NumCell(Int(mode.nPassesPerLine));
@@ -260,7 +251,8 @@ class Page {
       bool outputTable = false;
       for (const auto& table : separation.aSeparationTableList) {
         outputTable = outputTable || table.eType == 1;
-        tables += "<div>" + E(table.strInputChannel) + " (" + Int(table.nInputChannelNum) + ") → " + Swatches(lookup_, table.nInkIndex) +
+        tables += "<div>" + E(table.strInputChannel) + " (" + Int(table.nInputChannelNum) + ") → " +
+                  (deviceseries::HoldsInk(table.nInkIndex) ? Swatches(lookup_, table.nInkIndex) : std::string("no ink")) +
                   ", type " + Int(table.eType) + ", " + Number(table.dStart, 3) + " / " + Number(table.dPeak, 3) + " / " +
                   Number(table.dMax, 3) + " / " + Number(table.dEnd, 3) + " / " + Number(table.dEndMax, 3) + "</div>";
       }
@@ -428,7 +420,8 @@ class Page {
   std::string MatrixEntry(int32_t m, int32_t p, const std::map<int32_t, const deviceseries::QualityInfo*>& levels) const {
     const MediaInfo& media = model_.aMediaInfoList[m];
     const PermissionSet& set = media.aPermissionSetList[p];
-    const auto* quality = Find(levels, set.nPermissionIndex);
+    const auto level = levels.find(set.nPermissionIndex);
+    const deviceseries::QualityInfo* quality = level == levels.end() ? nullptr : level->second;
     std::string classes = "ps";
     if (!set.bVisiblePermission) classes += " hidden";
     if (set.bRecommended) classes += " rec";

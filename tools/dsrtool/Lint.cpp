@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "deviceseries/DeviceSeriesModel.h"
+#include "deviceseries/InkInfo.h"
 #include "deviceseries/RecordFormat.h"
 #include "deviceseries/RecordTable.h"
 #include "deviceseries/RecordVisit.h"
@@ -807,8 +808,8 @@ class ModelChecks {
   }
 
   // The references and values of each kind of record, called by the visit of the model in
-  // document order. Ink slots hold -1 where a slot is empty, and a mode without ink volumes -1: no
-  // reference.
+  // document order. An ink slot that holds no ink (deviceseries::HoldsInk) and a mode without ink
+  // volumes (-1) make no reference.
   void operator()(const deviceseries::ModelInfo& record, const RecordVisit& at) {
     Slots(ListOf<&DeviceSeriesModel::aInkInfoList>(at), record.nDefaultInkIndex, Node(at), "nDefaultInkIndex", Owner{at});
   }
@@ -839,8 +840,8 @@ class ModelChecks {
   }
 
   void operator()(const deviceseries::SeparationTable& table, const RecordVisit& at) {
-    // A table without an ink of its own holds -1.
-    if (table.nInkIndex == -1) return;
+    // A table without an ink of its own holds no reference.
+    if (!deviceseries::HoldsInk(table.nInkIndex)) return;
     Reference(ListOf<&DeviceSeriesModel::aInkInfoList>(at), table.nInkIndex, ChildOr(Node(at), "nInkIndex"), "nInkIndex", -1, Owner{at});
   }
 
@@ -1086,7 +1087,7 @@ class ModelChecks {
   void Slots(Targets& inks, const std::array<int32_t, N>& slots, pugi::xml_node record, const char* field, const Owner& owner) {
     const pugi::xml_node array = ChildOr(record, field);
     for (size_t slot = 0; slot < N; ++slot) {
-      if (slots[slot] == -1) continue;
+      if (!deviceseries::HoldsInk(slots[slot])) continue;
       Reference(inks, slots[slot], array == record ? record : EntryOf(array, slot), field, static_cast<int32_t>(slot), owner);
     }
   }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <system_error>
 
+#include "deviceseries/RecordIndex.h"
 #include "tools/dsrtool/LcmsHandles.h"
 
 namespace dsrprofiles {
@@ -258,12 +259,8 @@ std::vector<PermissionSetFinding> CheckDescriptionProfiles(const deviceseries::D
     }
   }
   const deviceseries::SeparationIndex separations(model.aSeparationInfoList);
-  const auto inkConfig = [&](int32_t index) -> const InkConfigInfo* {
-    for (const InkConfigInfo& info : model.aInkConfigInfoList) {
-      if (info.nInkConfigIndex == index) return &info;
-    }
-    return nullptr;
-  };
+  const deviceseries::RecordIndex<InkConfigInfo> inkConfigs(model.aInkConfigInfoList);
+  const auto inkConfig = [&](int32_t index) { return inkConfigs.Find(index); };
 
   // Measurements by path: the same profile serves many permission sets.
   std::map<fs::path, std::pair<std::optional<ProfileMeasurement>, std::vector<Finding>>> measured;
