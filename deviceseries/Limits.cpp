@@ -26,8 +26,11 @@ uint64_t Allowed(uint64_t multiple, uint64_t bytes, uint64_t allowance) {
   return multiple * bytes + allowance;
 }
 
-std::string Explain(uint64_t multiple, uint64_t bytes, uint64_t allowance) {
-  return std::to_string(multiple) + " per byte of the " + std::to_string(bytes) + " bytes read + " + std::to_string(allowance);
+// "16 per byte of the N bytes read + A": how a limit follows from the bytes it is counted on, which
+// are the bytes `counted` (read, or for the check of a write, the bytes it would write).
+std::string Explain(uint64_t multiple, uint64_t bytes, const char* counted, uint64_t allowance) {
+  return std::to_string(multiple) + " per byte of the " + std::to_string(bytes) + " bytes " + counted + " + " +
+         std::to_string(allowance);
 }
 
 }  // namespace
@@ -57,7 +60,7 @@ OutputLimitSink::OutputLimitSink(xmlio::OutputSink& target, uint64_t sourceBytes
 void OutputLimitSink::Write(const char* data, size_t size) {
   if (size > limit_ - written_) {
     throw LimitError("output size limit exceeded: the document would pass " + std::to_string(limit_) + " bytes (" +
-                     Explain(kOutputBytesPerInputByte, sourceBytes_, kOutputBytesAllowance) + ")");
+                     Explain(kOutputBytesPerInputByte, sourceBytes_, "read", kOutputBytesAllowance) + ")");
   }
   target_.Write(data, size);
   written_ += size;
@@ -90,7 +93,7 @@ void CheckReadBack(uint64_t writtenBytes, uint64_t readBackBytes) {
   if (readBackBytes <= limit) return;
   throw LimitError("model memory limit exceeded: reading the written document back would take " +
                    std::to_string(readBackBytes) + " bytes, more than " + std::to_string(limit) + " (" +
-                   Explain(kModelBytesPerInputByte, writtenBytes, kModelBytesAllowance - kProgramBytes) + ")");
+                   Explain(kModelBytesPerInputByte, writtenBytes, "it would write", kModelBytesAllowance - kProgramBytes) + ")");
 }
 
 void CheckOutputSize(uint64_t bytes, uint64_t sourceBytes, const char* what) {
@@ -98,7 +101,7 @@ void CheckOutputSize(uint64_t bytes, uint64_t sourceBytes, const char* what) {
   if (bytes <= limit) return;
   throw LimitError(std::string("output size limit exceeded: ") + what + " would write " + std::to_string(bytes) +
                    " bytes, more than " + std::to_string(limit) + " (" +
-                   Explain(kOutputBytesPerInputByte, sourceBytes, kOutputBytesAllowance) + ")");
+                   Explain(kOutputBytesPerInputByte, sourceBytes, "read", kOutputBytesAllowance) + ")");
 }
 
 }  // namespace deviceseries

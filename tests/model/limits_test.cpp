@@ -220,6 +220,9 @@ TEST(Limits, WhatAWriteProducesAlwaysReadsBack) {
       if (!writer.Write(model)) {
         EXPECT_TRUE(Contains(writer.LastError(), "model memory limit exceeded: reading the written document back"))
             << writer.LastError();
+        // The limit is counted on the bytes the save would write, and the message says so.
+        EXPECT_TRUE(Contains(writer.LastError(), " bytes it would write + 8388608)")) << writer.LastError();
+        EXPECT_FALSE(Contains(writer.LastError(), "bytes read")) << writer.LastError();
         EXPECT_TRUE(folder.Entries().empty());
         ++refused;
         // The check may refuse a little early, never late; far past the limit, what was refused

@@ -1,4 +1,5 @@
 // dsrtool run as a program: exit codes, what it prints, and the files it writes or leaves alone.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -599,6 +600,42 @@ TEST(Dsrtool, TextOutputTellsABackslashFromAnEscape) {
   EXPECT_EQ(report.exitCode, 0) << report.err;
   EXPECT_NE(report.out.find("  \"A\\\\x0AB\": installed medium 0 appended as medium 1, visible\n"), std::string::npos) << report.out;
   EXPECT_NE(report.out.find("  \"A\\x0AB\": installed medium 1 appended as medium 2, hidden\n"), std::string::npos) << report.out;
+}
+
+// A name with characters a terminal shows as nothing, or that turn the line around, prints them
+// written out: a C1 control as \xHH, a byte order mark, a zero-width space or a bidirectional
+// override as \u{HHHH}; é stays é. --json gives the name as it is. A file name's byte that is no
+// UTF-8 prints as \NNN (octal), so it is not taken for the C1 control of the same number.
+TEST(Dsrtool, TextOutputShowsWhatCannotBeSeen) {
+  TempFolder folder;
+  const std::string name = "\xEF\xBB\xBFGl\xC2\x85ossy\xE2\x80\x8B \xE2\x80\xAEVinyl\xC3\xA9";
+  const std::string shown = "\\u{FEFF}Gl\\x85ossy\\u{200B} \\u{202E}Vinyl\xC3\xA9";
+  const std::string hidden = folder.Write("hidden.dsr", testsupport::MinimalDocument(testsupport::MediumElement(name, true)));
+  const std::string plain = folder.Write("plain.dsr", testsupport::MinimalDocument(testsupport::MediumElement("Glossy", true)));
+
+  const Outcome media = Dsrtool(folder, {"media", hidden});
+  EXPECT_EQ(media.exitCode, 0) << media.err;
+  EXPECT_EQ(media.out, "0 visible " + shown + "\n");
+  const Outcome json = Dsrtool(folder, {"media", "--json", hidden});
+  EXPECT_THAT(json.out, testing::HasSubstr("\"" + name + "\"")) << json.out;
+
+  const Outcome diff = Dsrtool(folder, {"diff", plain, hidden});
+  EXPECT_EQ(diff.exitCode, 1) << diff.err;
+  EXPECT_EQ(diff.out,
+            "removed aMediaInfoList/MediaInfo[English=\"Glossy\"]\n"
+            "added aMediaInfoList/MediaInfo[English=\"" + shown + "\"]\n");
+  EXPECT_THAT(Dsrtool(folder, {"diff", "--json", plain, hidden}).out, testing::HasSubstr("English=\\\"" + name + "\\\"]"));
+
+  const Outcome report = Dsrtool(folder, {"merge", hidden, plain, "--report"});
+  EXPECT_EQ(report.exitCode, 0) << report.err;
+  EXPECT_THAT(report.out, testing::HasSubstr("  \"" + shown + "\": installed medium 0 appended as medium 1, visible\n"));
+
+  const std::string stray = folder.Write("A\x85" "B.dsr", testsupport::MinimalDocument(testsupport::MediumElement("Glossy", true)));
+  const std::string c1 = folder.Write("A\xC2\x85" "B.dsr", testsupport::MinimalDocument(testsupport::MediumElement("Glossy", true)));
+  const Outcome both = Dsrtool(folder, {"media", stray, c1});
+  EXPECT_EQ(both.exitCode, 0) << both.err;
+  EXPECT_THAT(both.out, testing::HasSubstr("A\\205B.dsr: 0 visible Glossy\n"));
+  EXPECT_THAT(both.out, testing::HasSubstr("A\\x85B.dsr: 0 visible Glossy\n"));
 }
 
 }  // namespace

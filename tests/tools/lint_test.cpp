@@ -113,6 +113,11 @@ TEST(Lint, ValuesThatAreNotWhollyTheirKind) {
       {"a word for an integer", field("nDryTime", "0", "three"), LintSeverity::kError, "\"three\" is not a whole number (read as 0)"},
       {"a decimal for an integer", field("nDryTime", "0", "2.5"), LintSeverity::kError, "\"2.5\" is not a whole number (read as 2)"},
       {"an empty integer", field("nDryTime", "0", ""), LintSeverity::kError, "\"\" is not a whole number"},
+      // What a number's text holds that cannot be seen is written out, as the text outputs write it.
+      {"a byte order mark before an integer", field("nDryTime", "0", "\xEF\xBB\xBF" "0"), LintSeverity::kError,
+       "\"\\u{FEFF}0\" is not a whole number (read as 0)"},
+      {"a C1 control and a backslash in an integer", field("nDryTime", "0", "1\xC2\x85\\2"), LintSeverity::kError,
+       "\"1\\x85\\\\2\" is not a whole number (read as 1)"},
       {"an integer beyond 32 bits", field("nDryTime", "0", "4294967296"), LintSeverity::kError,
        "4294967296 is beyond 32 bits (read as 2147483647)"},
       {"a negative integer beyond 32 bits", field("nDryTime", "0", "-2147483649"), LintSeverity::kError, "beyond 32 bits"},
@@ -451,7 +456,7 @@ TEST(Lint, OneFindingAtTheFault) {
   const LintFinding escape = only(
       testsupport::DsrDocument(testsupport::RequiredChildren({}, testsupport::kEightEmptyLists, testsupport::CommandSetElement({"\\x1BE", "\\q"}))));
   EXPECT_EQ(escape.rule, "bad-escape");
-  EXPECT_NE(escape.message.find("strPrintHeader in commandSet: \"\\q\" at character 1 is no escape"), std::string::npos) << escape.message;
+  EXPECT_NE(escape.message.find("strPrintHeader in commandSet: \"\\\\q\" at character 1 is no escape"), std::string::npos) << escape.message;
   // The reader's own error, where the walk has nothing to say, in the format's words and placed.
   for (const testsupport::BadDocument& bad : testsupport::BadDocuments()) {
     SCOPED_TRACE(bad.what);
@@ -653,6 +658,21 @@ TEST(Lint, RecallOnADeliveredDescription) {
     variant.second(text);
     EXPECT_EQ(Show(LintText(folder, text)), "");
   }
+}
+
+// The values a message quotes show what a terminal would not: a byte order mark and a
+// bidirectional override in a number are written out, in the text output and in the message of
+// --json alike (the message is one text).
+TEST(Lint, CommandLineMessagesWriteOutWhatCannotBeSeen) {
+  const testsupport::TempFolder folder;
+  const std::string bad = folder.Write(
+      "bad.dsr", WithMedium(Edited(kMedium, "<nDryTime>0</nDryTime>", "<nDryTime>\xEF\xBB\xBF\xE2\x80\xAE" "30</nDryTime>")));
+  const dsrtooltest::Outcome text = dsrtooltest::Dsrtool(folder, {"lint", bad});
+  EXPECT_EQ(text.exitCode, 1);
+  EXPECT_THAT(text.out, testing::HasSubstr(": error: nDryTime in medium \"Glossy Vinyl\": \"\\u{FEFF}\\u{202E}30\" is not a whole number "
+                                           "(read as 0) [not-a-number]\n"));
+  const dsrtooltest::Outcome json = dsrtooltest::Dsrtool(folder, {"lint", "--json", bad});
+  EXPECT_THAT(json.out, testing::HasSubstr("\"message\": \"nDryTime in medium \\\"Glossy Vinyl\\\": \\\"\\\\u{FEFF}\\\\u{202E}30\\\""));
 }
 
 // The command: text lines, JSON, and the exit status of the worst file.

@@ -22,6 +22,7 @@
 #include "deviceseries/SeparationInfo.h"
 #include "deviceseriesio/DeviceSeriesIO.h"
 #include "tools/dsrtool/ProfileCheck.h"
+#include "tools/dsrtool/TextOutput.h"
 #include "xmlio/Dom.h"
 #include "xmlio/ElementValues.h"
 #include "xmlio/Values.h"
@@ -83,7 +84,9 @@ const LintRule* Rule(const char* id) {
   return rule;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A value a message quotes, in the form of the text outputs: a control character, an invisible
+// character or a stray byte in it shows, and a backslash is doubled.
+std::string Quoted(std::string_view text) { return "\"" + Unambiguous(text) + "\""; }
 
 // How a child is named in a message: its element name, or what it is when it is no element.
 std::string Describe(pugi::xml_node node) {

@@ -15,37 +15,6 @@ namespace dsrtool::commands {
 // The name messages give the document read from `path`.
 std::string SourceName(const std::string& path) { return path == kStandardInput ? kStandardInputName : path; }
 
-// The text with its control characters written as \xHH, so that a message stays on one line
-// whatever file name or element text it quotes.
-std::string OneLine(const std::string& text) {
-  std::string line;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      static const char kHex[] = "0123456789ABCDEF";
-      line += "\\x";
-      line += kHex[byte >> 4];
-      line += kHex[byte & 0x0F];
-    } else {
-      line += c;
-    }
-  }
-  return line;
-}
-
-// The text as OneLine writes it, with each backslash doubled as well, so that a name that holds the
-// characters "\x0A" and a name that holds a line feed print differently: the form of the text
-// output of media, diff and merge --report.
-std::string Unambiguous(const std::string& text) {
-  std::string doubled;
-  doubled.reserve(text.size());
-  for (const char c : text) {
-    doubled += c;
-    if (c == '\\') doubled += c;
-  }
-  return OneLine(doubled);
-}
-
 // Reports a failure as one line on stderr and gives the exit code 1. A reason that starts with the
 // path already says where ("PATH:LINE:COLUMN: message") and is printed as it is.
 int Fail(const std::string& path, const std::string& reason) {

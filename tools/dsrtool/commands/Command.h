@@ -20,6 +20,7 @@
 #include "tools/dsrtool/JsonOutput.h"
 #include "tools/dsrtool/Progress.h"
 #include "tools/dsrtool/StandardOutput.h"
+#include "tools/dsrtool/TextOutput.h"
 #include "xmlio/ReplacingFileSink.h"
 #include "xmlio/XmlWriter.h"
 
@@ -41,14 +42,9 @@ constexpr char kStandardInputName[] = "standard input";
 // The name messages give the document read from `path`.
 std::string SourceName(const std::string& path);
 
-// The text with its control characters written as \xHH, so that a message stays on one line
-// whatever file name or element text it quotes.
-std::string OneLine(const std::string& text);
-
-// The text as OneLine writes it, with each backslash doubled as well, so that a name that holds the
-// characters "\x0A" and a name that holds a line feed print differently: the form of the text
-// output of media, diff and merge --report.
-std::string Unambiguous(const std::string& text);
+// How text outputs and messages show a text (see TextOutput.h).
+using dsrtool::OneLine;
+using dsrtool::Unambiguous;
 
 // A value of a change as the text outputs show it: (none) when a side has none, "" when it is empty.
 std::string ShownValue(const std::optional<std::string>& value);

@@ -168,7 +168,7 @@ std::string ReportInWords(const DeviceSeriesModel& merged, const deviceseries::M
   }
   out += "installed media left as the package has them: " + std::to_string(same) +
          (same > 0 && !verbose ? " (--verbose lists them)" : "") + "\n" + unchanged;
-  out += "version stamped: " + version + " (the package's)\n";
+  out += "version stamped: " + Unambiguous(version) + " (the package's)\n";
   return out;
 }
 
