@@ -127,7 +127,10 @@ TEST(UpdateDeviceDescription, InstalledFileThatIsNotADocumentGetsThePackage) {
   WriteFile(u.local, std::string(2048, 'x'));
   u.Run();
   EXPECT_TRUE(SameBytes(ReadFile(u.local), PackageDocument()));
-  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(::testing::StartsWith("[01] " + u.target + " (")));
+  EXPECT_EQ(ReadFile(u.local.string() + ".bak"), std::string(2048, 'x'));
+  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(::testing::StartsWith("[01] " + u.target + " ("),
+                                                       u.ErrorLine(2, std::string(kNotXmlText) + kReplacedUnmergedText +
+                                                                          "Duravix v3.dsr.bak.")));
 }
 
 TEST(UpdateDeviceDescription, InstalledDocumentThatDoesNotReadIsLeftAlone) {
