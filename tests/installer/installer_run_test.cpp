@@ -451,3 +451,84 @@ TEST(InstallerRun, RunAfterRunTheBackupKeepsTheUsersBytes) {
 
 }  // namespace
 }  // namespace installer
+
+namespace installer {
+namespace {
+
+// A link at a name a step writes that the update's own scratch names (tested with the update) do
+// not cover: a file's own name (a payload file, a profile, a description, whatever the link points
+// to) and the names of a plain write (".partial"; for a description replaced unmerged also ".bak"
+// and ".bak.partial"). Linked to a file outside the RIP or to nothing, it stays as it is, nothing is
+// written through it, and the step's lines name it as a link; every other step runs.
+TEST(InstallerRun, LinkAtAnyNameAStepWritesIsNamedAndKept) {
+  const std::vector<Row> rows = payloadtest::ReadPayloadTable();
+  const Row bitmap = rows[0];
+  const Row profile = *std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.kind == "payload" && r.text.rfind("Profiles\\", 0) == 0; });
+  const Row description = RowsOfKind("device_description")[1];
+  const std::string notXml = std::string("\0not a document", 15) + std::string(2000, '\xFF');
+  const std::string inTheWay = "%t error: a link named %n is in the way.";
+  const std::string backupFailed = std::string("%t error: ") + kBackupFailedText;
+  struct Case {
+    const char* name;
+    const Row& row;
+    std::string installed;   // at the target first; empty for nothing
+    std::string victim;      // what the link points to, when it points to a file
+    const char* suffix;      // the link's name after the target's
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"payload file", bitmap, "", "the user's picture", "", {inTheWay}},
+      {"payload .partial", bitmap, "", "the victim's bytes", ".partial", {inTheWay}},
+      {"profile", profile, "", "the user's profile", "", {inTheWay}},
+      {"description", description, "", testsupport::InstalledDocument(), "", {inTheWay}},
+      {"short description", description, "", "short", "", {inTheWay}},
+      {"not XML .partial", description, notXml, "the victim's bytes", ".partial", {inTheWay}},
+      {"not XML .bak", description, notXml, "the victim's bytes", ".bak", {inTheWay, backupFailed}},
+      {"not XML .bak.partial", description, notXml, "the victim's bytes", ".bak.partial", {inTheWay, backupFailed}},
+      {"short .bak", description, "short", "the victim's bytes", ".bak", {inTheWay, backupFailed}},
+  };
+  for (const Case& c : cases) {
+    for (const bool toNothing : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (toNothing ? ", link to nothing" : ", link to a file"));
+      TempFolder outside;
+      const std::string victim = toNothing ? outside.Path("nothing") : outside.Write("victim", c.victim);
+      Rip rip;
+      rip.platform.resources[description.binId] = testsupport::PackageDocument();
+      const fs::path local = rip.Target(c.row);
+      if (!c.installed.empty()) WriteFile(local, c.installed);
+      const fs::path link = local.string() + c.suffix;
+      fs::create_directories(local.parent_path());
+      fs::create_symlink(victim, link);
+      rip.Run();
+
+      const std::string target = rip.folder.WindowsPath() + (&c.row == &profile ? "" : "Kelvora\\Device\\") + c.row.text;
+      size_t first = 0;
+      for (const Row& row : rows) {
+        if (row.text == c.row.text) break;
+        if (row.kind != "folder") ++first;
+      }
+      ASSERT_EQ(rip.platform.lines.size(), 65 + c.lines.size());
+      for (size_t i = 0; i < c.lines.size(); ++i) {
+        std::string line = c.lines[i];
+        line.replace(line.find("%t"), 2, target);
+        if (line.find("%n") != std::string::npos) line.replace(line.find("%n"), 2, link.filename().string());
+        const std::string number = std::to_string(first + i + 1);
+        EXPECT_EQ(rip.platform.lines[first + i], "[" + std::string(number.size() < 2 ? "0" : "") + number + "] " + line + "\r\n");
+      }
+      EXPECT_TRUE(fs::is_symlink(link));
+      EXPECT_EQ(fs::read_symlink(link), victim);
+      if (toNothing) {
+        EXPECT_FALSE(fs::exists(victim)) << "written through the link";
+      } else {
+        EXPECT_EQ(ReadFile(victim), c.victim);
+      }
+      if (!c.installed.empty()) EXPECT_EQ(ReadFile(local), c.installed);
+      for (const char* scratch : {".tmp", ".out", ".partial", ".bak", ".bak.partial", ".tmp.partial", ".out.partial"}) {
+        if (std::string(scratch) != c.suffix) EXPECT_FALSE(fs::exists(fs::symlink_status(local.string() + scratch))) << scratch;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace installer
