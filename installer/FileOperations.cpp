@@ -135,7 +135,8 @@ bool FileHolds(Platform& platform, const std::string& path, std::string_view byt
     size_t done = 0;
     if (!file->Read(block.data(), block.size(), done)) return false;
     if (done == 0) return compared == bytes.size();
-    if (done > bytes.size() - compared || !std::equal(block.begin(), block.begin() + done, bytes.begin() + compared)) return false;
+    if (done > bytes.size() - compared) return false;
+    if (!std::equal(block.begin(), block.begin() + done, bytes.begin() + compared)) return false;
     compared += done;
   }
 }

@@ -426,7 +426,9 @@ TEST(UpdateDeviceDescription, WhatStandsAtAScratchNameStaysAndIsNamed) {
         EXPECT_EQ(ReadFile(victim), "the victim's bytes");
       }
       EXPECT_EQ(link ? fs::is_symlink(blocker) : fs::is_directory(blocker), true) << "what was in the way is gone";
-      if (link) EXPECT_EQ(fs::read_symlink(blocker), victim);
+      if (link) {
+        EXPECT_EQ(fs::read_symlink(blocker), victim);
+      }
       if (c.lines.size() > 1) {
         EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
       }

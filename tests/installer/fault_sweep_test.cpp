@@ -310,8 +310,8 @@ void CheckCleanRun(const Scenario& s, const std::map<std::string, Bytes>& before
   const bool shortReplaced = before.at(s.overwritten) != s.plain.at(s.overwritten);
   EXPECT_EQ(s.disk.lines.size(), shortReplaced ? 67u : 66u);
   for (const std::string& line : s.disk.lines) {
-    const bool fine = line.find("successfly updated!") != std::string::npos || line.find("resource not found") != std::string::npos ||
-                      (shortReplaced && ReplacedUnmergedLine(line));
+    const bool fine = line.find("successfly updated!") != std::string::npos ||
+                      line.find("resource not found") != std::string::npos || (shortReplaced && ReplacedUnmergedLine(line));
     EXPECT_TRUE(fine) << line;
   }
   for (const auto& [target, fresh] : s.plain) EXPECT_TRUE(Same(after.at(target), fresh)) << target;

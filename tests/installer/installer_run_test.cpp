@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "FakePlatform.h"
@@ -219,8 +220,8 @@ TEST(InstallerRun, InstalledDescriptionIsOverwrittenBelowTheProbeSizeAndUpdatedF
                                                       : " error: installed device description cannot be read, left unchanged.\r\n"));
     if (c.replaced) {
       EXPECT_EQ(ReadFile(rip.Target(row).string() + ".bak"), installed);
-      EXPECT_EQ(rip.platform.lines[62], "[63] " + target + " error: " + (c.size < kDeviceDescriptionProbeSize ? kShortText : kNotXmlText) +
-                                            kReplacedUnmergedText + row.text + ".bak.\r\n");
+      const char* why = c.size < kDeviceDescriptionProbeSize ? kShortText : kNotXmlText;
+      EXPECT_EQ(rip.platform.lines[62], "[63] " + target + " error: " + why + kReplacedUnmergedText + row.text + ".bak.\r\n");
     }
   }
 }
@@ -341,7 +342,8 @@ TEST(InstallerRun, ShortDescriptionIsOverwrittenOnlyOnceItIsBackedUp) {
     if (backupPossible) {
       EXPECT_EQ(ReadFile(rip.Target(row)), test::PayloadBytes(row.binId));
       EXPECT_EQ(ReadFile(backup), "a short description");
-      EXPECT_THAT(rip.platform.lines[62], ::testing::HasSubstr(std::string(kShortText) + kReplacedUnmergedText + row.text + ".bak."));
+      EXPECT_THAT(rip.platform.lines[62],
+                  ::testing::HasSubstr(std::string(kShortText) + kReplacedUnmergedText + row.text + ".bak."));
     } else {
       EXPECT_EQ(ReadFile(rip.Target(row)), "a short description");
       EXPECT_EQ(rip.platform.lines[61], "[62] " + target + " error: a folder named " + row.text + ".bak is in the way.\r\n");
@@ -463,7 +465,9 @@ namespace {
 TEST(InstallerRun, LinkAtAnyNameAStepWritesIsNamedAndKept) {
   const std::vector<Row> rows = payloadtest::ReadPayloadTable();
   const Row bitmap = rows[0];
-  const Row profile = *std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.kind == "payload" && r.text.rfind("Profiles\\", 0) == 0; });
+  const Row profile = *std::find_if(rows.begin(), rows.end(), [](const Row& r) {
+    return r.kind == "payload" && r.text.rfind("Profiles\\", 0) == 0;
+  });
   const Row description = RowsOfKind("device_description")[1];
   const std::string notXml = std::string("\0not a document", 15) + std::string(2000, '\xFF');
   const std::string inTheWay = "%t error: a link named %n is in the way.";
@@ -522,9 +526,13 @@ TEST(InstallerRun, LinkAtAnyNameAStepWritesIsNamedAndKept) {
       } else {
         EXPECT_EQ(ReadFile(victim), c.victim);
       }
-      if (!c.installed.empty()) EXPECT_EQ(ReadFile(local), c.installed);
+      if (!c.installed.empty()) {
+        EXPECT_EQ(ReadFile(local), c.installed);
+      }
       for (const char* scratch : {".tmp", ".out", ".partial", ".bak", ".bak.partial", ".tmp.partial", ".out.partial"}) {
-        if (std::string(scratch) != c.suffix) EXPECT_FALSE(fs::exists(fs::symlink_status(local.string() + scratch))) << scratch;
+        if (std::string(scratch) != c.suffix) {
+          EXPECT_FALSE(fs::exists(fs::symlink_status(local.string() + scratch))) << scratch;
+        }
       }
     }
   }
