@@ -9,6 +9,16 @@
 
 namespace installer {
 
+void ReplaceDeviceDescriptionUnmerged(PayloadWriter& writer, const std::string& target, int resourceId,
+                                      UnmergedReason why) {
+  const std::string backup = target + kBackupSuffix;
+  bool backedUp = false;
+  if (!writer.WritePayloadFile(target, resourceId, backup, &backedUp) || !backedUp) return;
+  const size_t slash = backup.find_last_of("\\/");
+  writer.ReportError(target, std::string(why == UnmergedReason::kNotXml ? kNotXmlText : kShortText) + kReplacedUnmergedText +
+                                 backup.substr(slash == std::string::npos ? 0 : slash + 1) + ".");
+}
+
 bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const std::string& target, int resourceId) {
   const std::string temporary = target + ".tmp";
   const std::string output = target + ".out";
@@ -16,19 +26,21 @@ bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const st
   deviceseries::DeviceSeriesModel installed;
   deviceseries::DeviceSeriesModel package;
 
+  // A link at the description's name is not the description's to replace, wherever it points.
+  if (writer.ReportInTheWay(target, target)) return true;
   switch (ReadDeviceDescription(platform, target, installed)) {
     case DocumentRead::kCannotOpen:
       // Gone since the caller looked: the package's copy goes in. Still there but unreadable (held
       // by another program, or an I/O error): replacing it unread could lose the user's media.
       if (platform.QueryPath(target).kind == PathKind::kMissing) {
         writer.WritePayloadFile(target, resourceId, backup);
-      } else {
+      } else if (!writer.ReportInTheWay(target, target)) {
         writer.ReportError(target, kCannotOpenText);
       }
       return true;
     case DocumentRead::kNotLoaded:
       // Not a document at all: nothing of the user's can be kept, so the package's copy goes in.
-      writer.WritePayloadFile(target, resourceId, backup);
+      ReplaceDeviceDescriptionUnmerged(writer, target, resourceId, UnmergedReason::kNotXml);
       return true;
     case DocumentRead::kNotReadable:
       // A document that does not read might still hold media the user cares about.
@@ -39,7 +51,7 @@ bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const st
   }
   // A read-only description is not to be replaced; nothing is written for it, not even the copy.
   if (!MayReplace(platform, target)) {
-    writer.ReportError(target, kCannotOpenText);
+    if (!writer.ReportInTheWay(target, target)) writer.ReportError(target, kCannotOpenText);
     return true;
   }
 
@@ -65,6 +77,13 @@ bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const st
   if (!copyIsPackage) {
     platform.Remove(temporary);
     writer.ReportError(target, kPackageUnreadableText);
+    return true;
+  }
+  // The package's own document, as a plain write put it there (over a file that was short or not
+  // XML): it holds nothing of the user's to merge, and the backup holds the bytes it replaced,
+  // which a backup of it would destroy. It stays as a fresh installation has it.
+  if (SameFileContents(platform, temporary, target)) {
+    platform.Remove(temporary);
     return true;
   }
 

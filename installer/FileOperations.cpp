@@ -51,12 +51,19 @@ FileWrite ReplaceFile(Platform& platform, const std::string& path, const std::fu
   }
 }
 
-FileWrite WriteFileReplacing(Platform& platform, const std::string& path, std::string_view bytes, const std::string& backup) {
+FileWrite WriteFileReplacing(Platform& platform, const std::string& path, std::string_view bytes, const std::string& backup,
+                             bool* backedUp) {
+  if (backedUp) *backedUp = false;
   return ReplaceFile(
       platform, path, [&](xmlio::OutputSink& sink) { sink.Write(bytes.data(), bytes.size()); },
       [&](bool fileIsThere) {
-        // The backup is taken only once the new bytes are safe on disk, right before they replace the old.
-        return backup.empty() || !fileIsThere || CopyFileReplacing(platform, path, backup);
+        // The backup is taken only once the new bytes are safe on disk, right before they replace
+        // the old. Bytes that are already the new ones are not backed up: the backup would then
+        // lose the bytes an earlier write replaced, the only copy of them.
+        if (backup.empty() || !fileIsThere || FileHolds(platform, path, bytes)) return true;
+        if (!CopyFileReplacing(platform, path, backup)) return false;
+        if (backedUp) *backedUp = true;
+        return true;
       });
 }
 
@@ -116,6 +123,21 @@ bool SameFileContents(Platform& platform, const std::string& a, const std::strin
     if (!fill(*first, left, leftSize) || !fill(*second, right, rightSize)) return false;
     if (leftSize != rightSize || !std::equal(left.begin(), left.begin() + leftSize, right.begin())) return false;
     if (leftSize < kCopyBlock) return true;
+  }
+}
+
+bool FileHolds(Platform& platform, const std::string& path, std::string_view bytes) {
+  const std::unique_ptr<PlatformFile> file = platform.OpenForReading(path, ReadSharing::kReaders);
+  if (!file) return false;
+  std::vector<char> block(std::min(kCopyBlock, bytes.size() + 1));
+  size_t compared = 0;
+  for (;;) {
+    size_t done = 0;
+    if (!file->Read(block.data(), block.size(), done)) return false;
+    if (done == 0) return compared == bytes.size();
+    if (done > bytes.size() - compared) return false;
+    if (!std::equal(block.begin(), block.begin() + done, bytes.begin() + compared)) return false;
+    compared += done;
   }
 }
 

@@ -52,11 +52,13 @@ bool MayReplace(Platform& platform, const std::string& path);
 FileWrite ReplaceFile(Platform& platform, const std::string& path, const std::function<void(xmlio::OutputSink&)>& produce,
                       const std::function<bool(bool fileIsThere)>& beforeReplace = {});
 
-// Writes `bytes` to `path` as ReplaceFile does. When `backup` is not empty and a file is at `path`,
-// its bytes are copied to `backup` (safely, as by CopyFileReplacing) before it is replaced; when that
-// fails the target stays (kBackupFailed).
+// Writes `bytes` to `path` as ReplaceFile does. When `backup` is not empty and a file is at `path`
+// that does not already hold `bytes`, its bytes are copied to `backup` (safely, as by
+// CopyFileReplacing) before it is replaced; when that fails the target stays (kBackupFailed). A file
+// holding `bytes` is ours: an earlier write put it there, and the backup keeps what it replaced.
+// `backedUp`, if given, says whether a backup was written.
 FileWrite WriteFileReplacing(Platform& platform, const std::string& path, std::string_view bytes,
-                             const std::string& backup = {});
+                             const std::string& backup = {}, bool* backedUp = nullptr);
 
 // Copies the file `from` to `to` as ReplaceFile writes. False when that fails; `to` is then unchanged.
 bool CopyFileReplacing(Platform& platform, const std::string& from, const std::string& to);
@@ -66,7 +68,10 @@ FileHead ReadFileHead(Platform& platform, const std::string& path, size_t count)
 
 // True when the files `a` and `b` hold the same bytes; false when they differ or either cannot be
 // read to its end.
-bool SameFileContents(Platform& platform, const std::string& a, const std::string& b);
+[[nodiscard]] bool SameFileContents(Platform& platform, const std::string& a, const std::string& b);
+
+// True when the file `path` holds exactly `bytes`; false when it differs or cannot be read to its end.
+[[nodiscard]] bool FileHolds(Platform& platform, const std::string& path, std::string_view bytes);
 
 // Reads the whole file at `path` into `bytes`, sharing it with other readers only.
 FileRead ReadWholeFile(Platform& platform, const std::string& path, std::string& bytes);

@@ -52,11 +52,15 @@ void RunInstallation(Platform& platform, PayloadWriter& writer) {
       }
       case StepKind::kDeviceDescription: {
         const std::string target = deviceFolder + text;
+        // A link (or folder) at the description's name is neither read through nor replaced.
+        if (writer.ReportInTheWay(target, target)) break;
         const FileHead head = ReadFileHead(platform, target, kDeviceDescriptionProbeSize);
         if (head.opened && head.readOk && head.bytesRead == kDeviceDescriptionProbeSize) {
           UpdateDeviceDescription(platform, writer, target, step.resourceId);
-        } else if (head.opened ? head.readOk : platform.QueryPath(target).kind == PathKind::kMissing) {
+        } else if (head.opened && head.readOk) {
           // A short file is no description worth merging; it is overwritten after a backup.
+          ReplaceDeviceDescriptionUnmerged(writer, target, step.resourceId, UnmergedReason::kShort);
+        } else if (!head.opened && platform.QueryPath(target).kind == PathKind::kMissing) {
           writer.WritePayloadFile(target, step.resourceId, target + kBackupSuffix);
         } else {
           // There but not readable (held by another program, or an I/O error): replacing it unread

@@ -37,7 +37,7 @@ bool PayloadWriter::ReportInTheWay(const std::string& file, const std::string& s
   return true;
 }
 
-bool PayloadWriter::WritePayloadFile(const std::string& target, int resourceId, const std::string& backup) {
+bool PayloadWriter::WritePayloadFile(const std::string& target, int resourceId, const std::string& backup, bool* backedUp) {
   std::string_view bytes;
   switch (platform_.LoadPayload(resourceId, bytes)) {
     case ResourceLookup::kNotFound:
@@ -53,9 +53,12 @@ bool PayloadWriter::WritePayloadFile(const std::string& target, int resourceId, 
     Report(" " + target + " error: resource size is zero.\r\n");
     return false;
   }
-  switch (WriteFileReplacing(platform_, target, bytes, backup)) {
+  switch (WriteFileReplacing(platform_, target, bytes, backup, backedUp)) {
     case FileWrite::kCannotOpen:
-      if (!ReportInTheWay(target, target + kPartialSuffix)) ReportError(target, kCannotOpenText);
+      // The target is looked at before its temporary name, as the write does.
+      if (!ReportInTheWay(target, target) && !ReportInTheWay(target, target + kPartialSuffix)) {
+        ReportError(target, kCannotOpenText);
+      }
       return false;
     case FileWrite::kIoFailed:
       Report(" error: " + target + " file io failed.\r\n");

@@ -22,17 +22,21 @@ class PayloadWriter {
   // Writes the "BIN" resource `resourceId` to `target` and reports the outcome as one progress line.
   // True only when every byte is in place. A target that cannot be written keeps its previous
   // content: the bytes go to a temporary file that replaces the target only when complete. A
-  // read-only target is never replaced. With a `backup` name, a file at `target` is first copied
-  // there, and stays unreplaced when that fails. A folder or link at a name the write needs (target
-  // + ".partial", the backup and its ".partial") is left in place and named in a line of its own.
-  bool WritePayloadFile(const std::string& target, int resourceId, const std::string& backup = {});
+  // read-only target is never replaced. With a `backup` name, a file at `target` that does not
+  // already hold the resource's bytes is first copied there (`backedUp`, if given, says whether it
+  // was), and stays unreplaced when that fails. A folder or link at a name the write needs (the
+  // target itself, target + ".partial", the backup and its ".partial") is left in place, and the
+  // write's one line names it instead.
+  bool WritePayloadFile(const std::string& target, int resourceId, const std::string& backup = {},
+                        bool* backedUp = nullptr);
 
   // Reports "<path> error: <what>" as one progress line; `what` ends with its full stop.
   void ReportError(const std::string& path, const std::string& what);
 
   // When something other than a plain file (a folder, a link) stands at `scratch`, a name writing
-  // `file` needs, reports "<file> error: a folder named <scratch's name> is in the way." and
-  // returns true. Nothing at the name, or a plain file: no line, false.
+  // `file` needs (`file` itself among them), reports "<file> error: a folder named <scratch's name>
+  // is in the way." ("a link named ..." for a link) and returns true. Nothing at the name, or a
+  // plain file: no line, false.
   bool ReportInTheWay(const std::string& file, const std::string& scratch);
 
   // True when `path` names an existing file or folder (a find-first-file search; wildcards allowed).

@@ -82,7 +82,12 @@ bool PosixPlatform::Replace(const std::string& from, const std::string& to, std:
   return xmlio::SystemFileSystem().Replace(from, to, reason);
 }
 
-bool PosixPlatform::Remove(const std::string& path) { return xmlio::SystemFileSystem().Remove(path); }
+bool PosixPlatform::Remove(const std::string& path) {
+  // Only a plain file goes, as on Windows: unlink would take a link (and its name) away too.
+  struct stat status;
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  return xmlio::SystemFileSystem().Remove(path);
+}
 
 void PosixPlatform::DebugOutput(const std::string&) {}
 

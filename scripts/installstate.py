@@ -3,8 +3,10 @@ operation or a kill. Used by the installer's end-to-end tests and by scripts/kil
 
 The rules: every target holds its old bytes or the complete new ones; an installed device
 description holds its old bytes or this package's merge; a ".bak" holds exactly the bytes a run
-replaced; every success line names a file that is in place with the package's bytes (the ".tmp"
-copy excepted: the update deletes it); after a clean run no temporary file is left.
+replaced, never the package's own document; every success line names a file that is in place with
+the package's bytes (the ".tmp" copy excepted: the update deletes it); the line that names a
+description replaced unmerged names one that now holds the package's bytes and whose ".bak" holds
+its old ones; after a clean run no temporary file is left.
 """
 
 import os
@@ -21,6 +23,8 @@ import winerip
 TEMPORARY_SUFFIXES = (".partial", ".saving", ".tmp", ".out")
 
 SUCCESS = re.compile(rb"^\[(\d+)\] (.*) \( (\d+) Bytes \) successfly updated!\r\n$")
+REPLACED_UNMERGED = re.compile(rb"^\[(\d+)\] (.*) error: installed device description is (not well-formed XML|shorter than 1024 "
+                               rb"bytes); replaced by the package's, the old file kept as ([^\\]*)\.\r\n$")
 NUMBERED = re.compile(rb"^\[(\d+)\] ")
 
 
@@ -99,19 +103,35 @@ class Package:
         return self._merges[key]
 
     def new_bytes(self, row, installed):
-        """What a complete run puts at a target that held `installed` (None: no file)."""
-        if row["kind"] == "device_description" and takes_update(installed):
+        """What a complete run puts at a target that held `installed` (None: no file). A description
+        that is the package's own document stays as it is."""
+        if row["kind"] == "device_description" and takes_update(installed) and installed != row["bytes"]:
             return self.merge(row, installed)
         return row["bytes"]
+
+    @staticmethod
+    def replaced_unmerged_line(number, row, target, installed):
+        """The line that follows the plain write of a description over `installed` when that is the
+        user's (not the package's own) and short or not XML; None when there is none."""
+        if row["kind"] != "device_description" or installed is None or installed == row["bytes"] or takes_update(installed):
+            return None
+        why = "shorter than 1024 bytes" if len(installed) < 1024 else "not well-formed XML"
+        name = target.rsplit("\\", 1)[-1]
+        return ("[%02d] %s error: installed device description is %s; replaced by the package's, the old file kept as %s.bak.\r\n"
+                % (number, target, why, name)).encode()
 
     def expected_lines(self, install, before):
         """The exact progress lines of a run that succeeds everywhere, from the state `before`."""
         lines = []
-        for number, (key, row) in enumerate(self.targets(install), start=1):
+        for key, row in self.targets(install):
             target = winerip.target_of(row, install)
+            written = target
             if row["kind"] == "device_description" and takes_update(before.get(key)):
-                target += ".tmp"
-            lines.append(("[%02d] %s ( %d Bytes ) successfly updated!\r\n" % (number, target, len(row["bytes"]))).encode())
+                written += ".tmp"
+            lines.append(("[%02d] %s ( %d Bytes ) successfly updated!\r\n" % (len(lines) + 1, written, len(row["bytes"]))).encode())
+            replaced = self.replaced_unmerged_line(len(lines) + 1, row, target, before.get(key))
+            if replaced:
+                lines.append(replaced)
         return lines
 
     def violations(self, install, before, after, lines, clean=False):
@@ -138,6 +158,8 @@ class Package:
                     found.append("%s: the description was replaced but the backup is not the replaced bytes" % backup_key)
             elif backup not in (backup_before, old):
                 found.append("%s: holds bytes that were never replaced" % backup_key)
+            if backup != backup_before and backup == row["bytes"]:
+                found.append("%s: the package's own document took the place of the backup" % backup_key)
         for name in sorted(set(after) - set(before) - target_keys):
             if not name.endswith(TEMPORARY_SUFFIXES):
                 found.append("%s: a file the run has no business writing" % name)
@@ -148,6 +170,13 @@ class Package:
             numbered = NUMBERED.match(line)
             if not numbered or int(numbered.group(1)) != number:
                 found.append("line %d is out of order: %r" % (number, line))
+            replaced = REPLACED_UNMERGED.match(line)
+            if replaced:
+                key = relative(install, replaced.group(2).decode())
+                rows = [row for k, row in self.targets(install) if k == key]
+                if not rows or after.get(key) != rows[0]["bytes"] or after.get(key + ".bak") != before.get(key):
+                    found.append("line %d says %s was replaced and its bytes kept, but it was not" % (number, key))
+                continue
             match = SUCCESS.match(line)
             if not match:
                 if not line.endswith(b"\r\n"):

@@ -107,10 +107,16 @@ inline NameKind LookAtName(const std::wstring& path, DWORD& attributes) {
   const UniqueFile handle = OpenName(path, 0);
   if (const Status opened = CheckLastError(handle); !opened) {
     if (opened.error == ERROR_FILE_NOT_FOUND || opened.error == ERROR_PATH_NOT_FOUND) {
-      // A link to nothing does not open, yet the name is taken: a search still lists it.
+      // A link to nothing does not open, yet the name is taken. Windows lists it in a search. Wine
+      // finds a Unix link to nothing under the name but then drops it, and reports "no more
+      // files" where a name that is not there at all gives "not found"; an exclusive create
+      // there fails as well, and a move onto the name would replace the link.
       WIN32_FIND_DATAW data;
       const UniqueFind search(FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0));
-      return search ? NameKind::kLink : NameKind::kMissing;
+      if (const Status found = CheckLastError(search); !found) {
+        return found.error == ERROR_NO_MORE_FILES ? NameKind::kLink : NameKind::kMissing;
+      }
+      return NameKind::kLink;
     }
     // Not even opened to look at (access denied): the attributes still tell what it is. Nothing
     // can be deleted or opened through such a name either, so taking it at its word is safe.

@@ -40,6 +40,17 @@ def update_error(number, target, what):
     return ("[%02d] %s error: %s, left unchanged.\r\n" % (number, target, what)).encode()
 
 
+def replaced_unmerged(number, target, why):
+    """The line after the plain write over an installed description of the user's: `why` is "not
+    well-formed XML" or "shorter than 1024 bytes"."""
+    return ("[%02d] %s error: installed device description is %s; replaced by the package's, the old file kept as %s.bak.\r\n"
+            % (number, target, why, target.rsplit("\\", 1)[-1])).encode()
+
+
+def in_the_way(number, target, kind, name):
+    return ("[%02d] %s error: a %s named %s is in the way.\r\n" % (number, target, kind, name)).encode()
+
+
 def line_number(row):
     """The progress line a package row gets in a run where every step prints one line."""
     return WRITES.index(row) + 1
@@ -199,11 +210,12 @@ class Installer(unittest.TestCase):
                 out = self.run_installer()
                 self.assertEqual(path.read_bytes(), row["bytes"] if replaced else installed)
                 lines = out.split(b"\r\n")[:-1]
-                self.assertEqual(len(lines), 66)
+                self.assertEqual(len(lines), 67 if replaced else 66)
                 target = winerip.target_of(row, install)
                 number = line_number(row)
                 if replaced:
                     self.assertEqual(lines[number - 1] + b"\r\n", success(number, target, len(row["bytes"])))
+                    self.assertEqual(lines[number] + b"\r\n", replaced_unmerged(number + 1, target, "shorter than 1024 bytes"))
                     self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), installed)
                 else:
                     self.assertEqual(lines[number - 1] + b"\r\n",
@@ -293,7 +305,13 @@ class Installer(unittest.TestCase):
         row = DEVICE_DESCRIPTIONS[1]
         path = self.wine.linux_path(winerip.target_of(row, install))
         path.write_bytes(b"\x00not a document" * 200)
-        self.assertEqual(self.run_installer(), self.expected_full_run(install))
+        before = installstate.snapshot(folder)
+        lines = self.run_installer().splitlines(keepends=True)
+        self.assertEqual(lines, installstate.Package(self.wine, BIN_DIR, SOURCE_DIR, PACKAGE).expected_lines(install, before))
+        # A full run's lines, and after the description's one more that names it and the backup.
+        number = line_number(row)
+        self.assertEqual(len(lines), 67)
+        self.assertEqual(lines[number], replaced_unmerged(number + 1, winerip.target_of(row, install), "not well-formed XML"))
         self.assertEqual(path.read_bytes(), row["bytes"])
         self.assertEqual((path.parent / (path.name + ".bak")).read_bytes(), b"\x00not a document" * 200)
 
@@ -459,32 +477,47 @@ class Installer(unittest.TestCase):
             number = line_number(row)
             self.assertEqual(lines[number - 1] + b"\r\n", success(number, winerip.target_of(row, install), len(row["bytes"])))
 
-    def test_backup_holds_the_replaced_bytes(self):
-        # Merged, plainly overwritten below 1024 bytes, plainly overwritten as not XML, and absent
-        # (no backup); then a second run. It merges the user's description to the bytes it already
-        # holds and so replaces nothing: that backup still holds what the user had. The descriptions
-        # the first run wrote plainly hold the package's own layout, which the merge writes compact:
-        # those are replaced, their backups holding what the first run installed.
+    def test_backup_holds_the_users_bytes_run_after_run(self):
+        # The user's descriptions: one merged, one below 1024 bytes, one not XML at all, one the
+        # user's own saved with a byte that is no UTF-8 (so not XML either), and one absent (no
+        # backup); then two more runs. The first run keeps each in its backup, and names the three
+        # it replaced unmerged in a line each. The later runs find the merge they would write again,
+        # or the package's own document, and replace nothing: every backup still holds the user's
+        # bytes, and every line is a success.
         folder, install = self.rip()
         device = folder / "Kelvora" / "Device"
+        package = installstate.Package(self.wine, BIN_DIR, SOURCE_DIR, PACKAGE)
         self.install_user_description(install, row_named("Duravix v3.dsr"))
         (device / "Duravix v3 E4.dsr").write_bytes(b'<?xml version="1.0"?><DeviceSeries strVersion="1.0.0.0"/>')
         (device / "Duravix v3 E3.dsr").write_bytes(b"\x00not a document" * 100)
-        first_backups = None
-        for run in ("first", "second"):
-            with self.subTest(run):
-                before = {p.name: p.read_bytes() for p in device.glob("*.dsr")}
-                self.run_installer()
-                backups = {p.name[:-len(".bak")]: p.read_bytes() for p in device.glob("*.dsr.bak")}
-                if first_backups is None:
-                    self.assertEqual(backups, before)
-                    first_backups = backups
+        stray = winerip.user_installed_description(SOURCE_DIR / "resources" / row_named("Duravix v3 7k.dsr")["file"])
+        (device / "Duravix v3 7k.dsr").write_bytes(stray.replace(b"<English>", b"<English>\xf6", 1))
+        users = {p.name: p.read_bytes() for p in device.glob("*.dsr")}
+        replaced = {"Duravix v3 E4.dsr": "shorter than 1024 bytes", "Duravix v3 E3.dsr": "not well-formed XML",
+                    "Duravix v3 7k.dsr": "not well-formed XML"}
+        first = None
+        for run in (1, 2, 3):
+            with self.subTest(run=run):
+                before = installstate.snapshot(folder)
+                lines = self.run_installer().splitlines(keepends=True)
+                self.assertEqual(lines, package.expected_lines(install, before))
+                self.assertEqual(package.violations(install, before, installstate.snapshot(folder), lines, clean=True), [])
+                if run == 1:
+                    self.assertEqual(len(lines), 69)
+                    for name, why in replaced.items():
+                        row = row_named(name)
+                        number = line_number(row) + sum(line_number(row_named(other)) < line_number(row) for other in replaced)
+                        self.assertEqual(lines[number], replaced_unmerged(number + 1, winerip.target_of(row, install), why))
+                    first = {p.name: p.read_bytes() for p in device.glob("*.dsr")}
                 else:
-                    after = {p.name: p.read_bytes() for p in device.glob("*.dsr")}
-                    self.assertEqual(after["Duravix v3.dsr"], before["Duravix v3.dsr"])
-                    self.assertEqual(backups["Duravix v3.dsr"], first_backups["Duravix v3.dsr"])
-                    self.assertEqual(backups, {name: before[name] if after[name] != before[name] else first_backups[name]
-                                               for name in after if after[name] != before[name] or name in first_backups})
+                    self.assertEqual(len(lines), 66)
+                    self.assertTrue(all(line.endswith(b"successfly updated!\r\n") for line in lines))
+                    self.assertEqual({p.name: p.read_bytes() for p in device.glob("*.dsr")}, first, "nothing replaced")
+                for name, data in users.items():
+                    self.assertEqual((device / (name + ".bak")).read_bytes(), data, name)
+                    expected = package.merge(row_named(name), data) if name == "Duravix v3.dsr" else row_named(name)["bytes"]
+                    self.assertEqual((device / name).read_bytes(), expected, name)
+                self.assertEqual(sorted(p.name for p in device.glob("*.bak")), sorted(name + ".bak" for name in users))
                 self.assertEqual(sorted(p.name for p in device.iterdir() if p.suffix not in (".dsr", ".bak")),
                                  sorted(row["text"] for row in WRITES if not row["text"].startswith("Profiles") and not row["text"].endswith(".dsr")))
 
@@ -633,10 +666,11 @@ class Installer(unittest.TestCase):
         self.assertTrue(link.is_symlink())
 
     def test_links_and_folders_at_scratch_names_change_nothing_and_are_named(self):
-        # A link to a victim file outside the RIP, or a folder, at every name the installer uses
-        # for scratch files: the victim keeps its bytes, the link or folder stays, a name the run
-        # needs is named in a line ("a link named ... is in the way") and the installed description
-        # stays as it was, with a line that says so. Names the run only clears stay silently.
+        # A link to a victim file outside the RIP, a link to nothing, or a folder, at every name the
+        # installer uses for scratch files: the victim keeps its bytes (nothing is created where a
+        # link to nothing leads), the link or folder stays, a name the run needs is named in a line
+        # ("a link named ... is in the way") and the installed description stays as it was, with a
+        # line that says so. Names the run only clears stay silently.
         description = row_named("Duravix v3.dsr")
         bitmap = row_named("Duravix v3.bmp")
         copy_line = "copy of the package device description cannot be written"
@@ -655,7 +689,7 @@ class Installer(unittest.TestCase):
         outside = self.wine.drive_c / (self._testMethodName + "_outside")
         shutil.rmtree(outside, ignore_errors=True)
         outside.mkdir()
-        for kind in ("link", "folder"):
+        for kind in ("link", "link to nothing", "folder"):
             for row, suffix, named, stop in cases:
                 if kind == "folder" and suffix == ".out.saving":
                     continue
@@ -665,8 +699,11 @@ class Installer(unittest.TestCase):
                     target = winerip.target_of(row, install)
                     blocker = self.wine.linux_path(target + suffix)
                     victim = outside / ("victim" + suffix)
-                    victim.write_bytes(b"the victim's bytes")
-                    if kind == "link":
+                    if kind == "link to nothing":
+                        victim = outside / ("nothing" + suffix)
+                    else:
+                        victim.write_bytes(b"the victim's bytes")
+                    if kind != "folder":
                         blocker.symlink_to(victim)
                     else:
                         blocker.mkdir()
@@ -674,7 +711,7 @@ class Installer(unittest.TestCase):
                     number = line_number(row)
                     in_the_way = ("[%02d] %s error: a %s named %s is in the way.\r\n"
                                   % (number + (0 if suffix.startswith(".tmp") or row is bitmap else 1),
-                                     target + named if named is not None else "", kind, row["text"] + suffix)).encode()
+                                     target + named if named is not None else "", kind.split()[0], row["text"] + suffix)).encode()
                     if named is None:
                         self.assertEqual(len(lines), 66)
                         self.assertEqual(lines[number - 1], success(number, target + ".tmp", len(row["bytes"])))
@@ -689,11 +726,57 @@ class Installer(unittest.TestCase):
                         self.assertEqual(lines[number - 1:number - 1 + len(expected)], expected)
                         self.assertEqual(len(lines), 65 + len(expected))
                         self.assertEqual(path.read_bytes(), installed)
-                    self.assertEqual(victim.read_bytes(), b"the victim's bytes")
-                    self.assertTrue(blocker.is_symlink() if kind == "link" else blocker.is_dir())
+                    if kind == "link to nothing":
+                        self.assertFalse(victim.exists(), "written through the link")
+                    else:
+                        self.assertEqual(victim.read_bytes(), b"the victim's bytes")
+                    self.assertTrue(blocker.is_dir() if kind == "folder" else blocker.is_symlink())
+                    if kind != "folder":
+                        self.assertEqual(pathlib.Path(os.readlink(blocker)), victim)
                     others = [p.name for p in path.parent.iterdir()
                               if p.name.endswith((".partial", ".tmp", ".out", ".saving")) and p != blocker]
                     self.assertEqual(others, [])
+
+    def test_links_at_the_files_own_names_are_named_and_kept(self):
+        # A link at a file's own name: a payload file, a colour profile, a device description, and a
+        # description whose link points to the user's short one. Linked to files outside the RIP or to
+        # nothing, each step stops with one line that names the link, which stays; nothing is read
+        # or written through it, and every other file is installed.
+        rows = [row_named("Duravix v3.bmp"), [row for row in WRITES if row["text"].startswith("Profiles\\")][0],
+                row_named("Duravix v3.dsr"), row_named("Duravix v3 E4.dsr")]
+        outside = self.wine.drive_c / (self._testMethodName + "_outside")
+        for kind in ("link", "link to nothing"):
+            with self.subTest(kind=kind):
+                shutil.rmtree(outside, ignore_errors=True)
+                outside.mkdir()
+                folder, install = self.rip()
+                links = {}
+                for row in rows:
+                    path = self.wine.linux_path(winerip.target_of(row, install))
+                    path.parent.mkdir(parents=True, exist_ok=True)
+                    victim = outside / (row["text"].rsplit("\\", 1)[-1] + (" (nothing)" if kind != "link" else ""))
+                    if kind == "link":
+                        victim.write_bytes(winerip.user_installed_description(SOURCE_DIR / "resources" / row["file"])
+                                           if row["text"] == "Duravix v3.dsr" else b"the user's own " + row["text"].encode())
+                    path.symlink_to(victim)
+                    links[row["text"]] = (path, victim, victim.read_bytes() if kind == "link" else None)
+                lines = self.run_installer().splitlines(keepends=True)
+                self.assertEqual(len(lines), 66)
+                for row in WRITES:
+                    number = line_number(row)
+                    target = winerip.target_of(row, install)
+                    if row["text"] in links:
+                        self.assertEqual(lines[number - 1], in_the_way(number, target, "link", row["text"].rsplit("\\", 1)[-1]))
+                    else:
+                        self.assertEqual(lines[number - 1], success(number, target, len(row["bytes"])))
+                for text, (path, victim, data) in links.items():
+                    self.assertTrue(path.is_symlink(), text)
+                    self.assertEqual(pathlib.Path(os.readlink(path)), victim)
+                    if data is None:
+                        self.assertFalse(victim.exists(), "written through the link")
+                    else:
+                        self.assertEqual(victim.read_bytes(), data)
+                    self.assertEqual(sorted(p.name for p in path.parent.glob(path.name + ".*")), [])
 
     @staticmethod
     def installation_mutex(install):

@@ -127,7 +127,10 @@ TEST(UpdateDeviceDescription, InstalledFileThatIsNotADocumentGetsThePackage) {
   WriteFile(u.local, std::string(2048, 'x'));
   u.Run();
   EXPECT_TRUE(SameBytes(ReadFile(u.local), PackageDocument()));
-  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(::testing::StartsWith("[01] " + u.target + " (")));
+  EXPECT_EQ(ReadFile(u.local.string() + ".bak"), std::string(2048, 'x'));
+  EXPECT_THAT(u.platform.lines, ::testing::ElementsAre(::testing::StartsWith("[01] " + u.target + " ("),
+                                                       u.ErrorLine(2, std::string(kNotXmlText) + kReplacedUnmergedText +
+                                                                          "Duravix v3.dsr.bak.")));
 }
 
 TEST(UpdateDeviceDescription, InstalledDocumentThatDoesNotReadIsLeftAlone) {
@@ -370,9 +373,10 @@ TEST(UpdateDeviceDescription, EachFailureKeepsTheInstalledFileAndSaysSoOnce) {
 namespace installer {
 namespace {
 
-// A link (to a victim file outside the RIP) or a folder at any name the update uses besides the
-// target: nothing outside changes, what is in the way stays, and a name the update needs is named
-// in a line before the line that stops the update.
+// A link (to a victim file outside the RIP, or to nothing) or a folder at any name the update uses
+// besides the target: nothing outside changes (a link to nothing still leads nowhere), what is in
+// the way stays, and a name the update needs is named in a line before the line that stops the
+// update.
 TEST(UpdateDeviceDescription, WhatStandsAtAScratchNameStaysAndIsNamed) {
   struct Case {
     const char* suffix;
@@ -396,11 +400,14 @@ TEST(UpdateDeviceDescription, WhatStandsAtAScratchNameStaysAndIsNamed) {
       {".partial", {tmp}},
       {".out.saving", {tmp}},
   };
-  for (const bool link : {true, false}) {
+  enum class Blocker { kLink, kLinkToNothing, kFolder };
+  for (const Blocker kind : {Blocker::kLink, Blocker::kLinkToNothing, Blocker::kFolder}) {
+    const bool link = kind != Blocker::kFolder;
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.suffix) + (link ? " link" : " folder"));
+      SCOPED_TRACE(std::string(c.suffix) + (kind == Blocker::kLink ? " link" : link ? " link to nothing" : " folder"));
       TempFolder outside;
-      const std::string victim = outside.Write("victim.txt", "the victim's bytes");
+      const std::string victim =
+          kind == Blocker::kLinkToNothing ? outside.Path("nothing") : outside.Write("victim.txt", "the victim's bytes");
       Update u;
       const fs::path blocker = u.local.string() + c.suffix;
       if (link) {
@@ -417,8 +424,15 @@ TEST(UpdateDeviceDescription, WhatStandsAtAScratchNameStaysAndIsNamed) {
         expected.push_back(line);
       }
       EXPECT_EQ(u.platform.lines, expected);
-      EXPECT_EQ(ReadFile(victim), "the victim's bytes");
+      if (kind == Blocker::kLinkToNothing) {
+        EXPECT_FALSE(fs::exists(victim)) << "written through the link";
+      } else {
+        EXPECT_EQ(ReadFile(victim), "the victim's bytes");
+      }
       EXPECT_EQ(link ? fs::is_symlink(blocker) : fs::is_directory(blocker), true) << "what was in the way is gone";
+      if (link) {
+        EXPECT_EQ(fs::read_symlink(blocker), victim);
+      }
       if (c.lines.size() > 1) {
         EXPECT_TRUE(SameBytes(ReadFile(u.local), u.installed));
       }

@@ -15,6 +15,7 @@
 #include "FakePlatform.h"
 #include "PackageFixture.h"
 #include "installer/DeviceDescriptionFile.h"
+#include "installer/DeviceDescriptionUpdate.h"
 #include "installer/InstallerRun.h"
 #include "support/Documents.h"
 #include "support/PayloadFiles.h"
@@ -205,6 +206,10 @@ struct Scenario {
   }
 };
 
+// True for the line that follows the plain write over a short installed description: it names the
+// description and the backup that now holds the user's bytes, and tells of no failure.
+bool ReplacedUnmergedLine(const std::string& text) { return text.find(kReplacedUnmergedText) != std::string::npos; }
+
 // A progress line split into its number and text; false when it is not in the line format.
 bool SplitLine(const std::string& line, int& number, std::string& text) {
   int consumed = 0;
@@ -248,6 +253,12 @@ void CheckFaultyRun(Scenario& s, const std::map<std::string, Bytes>& before, con
     ASSERT_TRUE(SplitLine(line, number, text)) << line;
     EXPECT_EQ(number, expectedNumber++) << "every line takes the next number";
     const ParsedLine parsed = Parse(text);
+    if (ReplacedUnmergedLine(text)) {
+      EXPECT_EQ(parsed.path, s.overwritten) << line;
+      EXPECT_TRUE(Same(after.at(parsed.path), s.plain.at(parsed.path))) << "said replaced, but it is not: " << line;
+      EXPECT_TRUE(Same(after.at(parsed.path + ".bak"), before.at(parsed.path))) << "said kept, but it is not: " << line;
+      continue;
+    }
     if (!parsed.success) {
       reported[parsed.path] = true;
       continue;
@@ -295,17 +306,21 @@ void CheckFaultyRun(Scenario& s, const std::map<std::string, Bytes>& before, con
 // The checks after the clean run that follows a faulty one; `before` is the state it started from.
 void CheckCleanRun(const Scenario& s, const std::map<std::string, Bytes>& before, const std::string& mergedBytes) {
   const std::map<std::string, Bytes> after = s.Snapshot();
-  EXPECT_EQ(s.disk.lines.size(), 66u);
+  // The short description, where the faulty run left it, is replaced plainly and named once more.
+  const bool shortReplaced = before.at(s.overwritten) != s.plain.at(s.overwritten);
+  EXPECT_EQ(s.disk.lines.size(), shortReplaced ? 67u : 66u);
   for (const std::string& line : s.disk.lines) {
-    const bool fine = line.find("successfly updated!") != std::string::npos || line.find("resource not found") != std::string::npos;
+    const bool fine = line.find("successfly updated!") != std::string::npos ||
+                      line.find("resource not found") != std::string::npos || (shortReplaced && ReplacedUnmergedLine(line));
     EXPECT_TRUE(fine) << line;
   }
   for (const auto& [target, fresh] : s.plain) EXPECT_TRUE(Same(after.at(target), fresh)) << target;
   EXPECT_TRUE(Same(after.at(s.merged), mergedBytes)) << "merging a merged description gives the same bytes";
-  // The short description is written plainly on every run, so its backup holds the bytes it replaced.
-  // The merged one is replaced only when the merge changes it (merging a merged description gives the
-  // same bytes); otherwise its backup stays as it was.
-  EXPECT_TRUE(Same(after.at(s.overwritten + ".bak"), before.at(s.overwritten)));
+  // The short description's backup holds the bytes a plain write replaced. Once it is the package's
+  // own document it is left as it is, and so is its backup: the user's bytes stay there. The merged
+  // one is replaced only when the merge changes it (merging a merged description gives the same
+  // bytes); otherwise its backup stays as it was.
+  EXPECT_TRUE(Same(after.at(s.overwritten + ".bak"), before.at(shortReplaced ? s.overwritten : s.overwritten + ".bak")));
   const bool replaced = after.at(s.merged) != before.at(s.merged);
   EXPECT_TRUE(Same(after.at(s.merged + ".bak"), before.at(replaced ? s.merged : s.merged + ".bak")));
   for (const auto& entry : fs::recursive_directory_iterator(s.folder.Path())) {
@@ -324,7 +339,8 @@ TEST(FaultSweep, EveryFileOperationFailingLeavesConsistentFilesAndLines) {
     Scenario reference;
     PayloadWriter writer(reference.disk);
     RunInstallation(reference.disk, writer);
-    ASSERT_EQ(reference.disk.lines.size(), 66u);
+    // One line per step, and one naming the short description replaced and its backup.
+    ASSERT_EQ(reference.disk.lines.size(), 67u);
     mergedBytes = Contents(reference.merged).value_or("");
     ASSERT_NE(mergedBytes, testsupport::InstalledDocument());
   }

@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "FakePlatform.h"
 #include "PackageFixture.h"
+#include "installer/DeviceDescriptionUpdate.h"
 #include "installer/InstallerRun.h"
 #include "installer/RipInstallation.h"
 #include "support/Documents.h"
@@ -35,6 +37,12 @@ struct Rip {
     if (withProfiles) fs::create_directories(folder.Path("Profiles"));
   }
   void Run() { RunInstallation(platform, writer); }
+  // Runs the installer once more, as a new process: its lines are numbered from 1 again.
+  void RunAgain() {
+    platform.lines.clear();
+    PayloadWriter again(platform);
+    RunInstallation(platform, again);
+  }
   // The local file of a row's target.
   fs::path Target(const Row& row) const {
     const std::string base = row.text.rfind("Profiles\\", 0) == 0 ? folder.WindowsPath() : folder.WindowsPath() + "Kelvora\\Device\\";
@@ -180,8 +188,9 @@ TEST(InstallerRun, MissingDeviceFolderFailsEveryDeviceFile) {
 
 TEST(InstallerRun, InstalledDescriptionIsOverwrittenBelowTheProbeSizeAndUpdatedFromIt) {
   // Content that is not a document: below the probe size it is overwritten directly, from the probe
-  // size on the update finds no document in it and writes the package's copy itself. A readable
-  // document that is not a device description is left alone by the update, which says so.
+  // size on the update finds no document in it and writes the package's copy itself; either way
+  // one more line names the description, why and its backup. A readable document that is not a
+  // device description is left alone by the update, which says so.
   struct Case {
     size_t size;
     bool document;
@@ -203,12 +212,17 @@ TEST(InstallerRun, InstalledDescriptionIsOverwrittenBelowTheProbeSizeAndUpdatedF
     WriteFile(rip.Target(row), installed);
     rip.Run();
     EXPECT_EQ(ReadFile(rip.Target(row)), c.replaced ? test::PayloadBytes(row.binId) : installed);
-    ASSERT_EQ(rip.platform.lines.size(), 66u);
+    ASSERT_EQ(rip.platform.lines.size(), c.replaced ? 67u : 66u);
     const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + row.text;
     EXPECT_EQ(rip.platform.lines[61], "[62] " + target +
                                           (c.replaced ? " ( " + std::to_string(test::PayloadBytes(row.binId).size()) +
                                                             " Bytes ) successfly updated!\r\n"
                                                       : " error: installed device description cannot be read, left unchanged.\r\n"));
+    if (c.replaced) {
+      EXPECT_EQ(ReadFile(rip.Target(row).string() + ".bak"), installed);
+      const char* why = c.size < kDeviceDescriptionProbeSize ? kShortText : kNotXmlText;
+      EXPECT_EQ(rip.platform.lines[62], "[63] " + target + " error: " + why + kReplacedUnmergedText + row.text + ".bak.\r\n");
+    }
   }
 }
 
@@ -323,16 +337,203 @@ TEST(InstallerRun, ShortDescriptionIsOverwrittenOnlyOnceItIsBackedUp) {
     if (!backupPossible) fs::create_directory(backup);
     rip.Run();
     // A folder at the backup's name is named in a line of its own.
-    ASSERT_EQ(rip.platform.lines.size(), backupPossible ? 66u : 67u);
+    ASSERT_EQ(rip.platform.lines.size(), 67u);
     const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + row.text;
     if (backupPossible) {
       EXPECT_EQ(ReadFile(rip.Target(row)), test::PayloadBytes(row.binId));
       EXPECT_EQ(ReadFile(backup), "a short description");
-      EXPECT_TRUE(AllSucceeded(rip.platform.lines));
+      EXPECT_THAT(rip.platform.lines[62],
+                  ::testing::HasSubstr(std::string(kShortText) + kReplacedUnmergedText + row.text + ".bak."));
     } else {
       EXPECT_EQ(ReadFile(rip.Target(row)), "a short description");
       EXPECT_EQ(rip.platform.lines[61], "[62] " + target + " error: a folder named " + row.text + ".bak is in the way.\r\n");
       EXPECT_EQ(rip.platform.lines[62], "[63] " + target + " error: backup cannot be written, left unchanged.\r\n");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace installer
+
+namespace installer {
+namespace {
+
+// The lines of a run that name `target` (its own lines and its scratch copy's).
+std::vector<std::string> LinesNaming(const std::vector<std::string>& lines, const std::string& target) {
+  std::vector<std::string> naming;
+  for (const std::string& line : lines) {
+    const size_t at = line.find("] " + target);
+    if (at == std::string::npos && line.find(" error: " + target) == std::string::npos) continue;
+    const char next = at == std::string::npos ? '.' : line[at + 2 + target.size()];
+    if (next == ' ' || next == '.') naming.push_back(line);
+  }
+  return naming;
+}
+
+// Whatever the user's description was, run after run keeps its bytes in the backup. One that is not
+// XML (the user's own document with a byte that is no UTF-8 in it) or is short is replaced plainly
+// by the package's document, with a line naming it and the backup; the next runs find the
+// package's document and leave it and the backup alone. A description of the user's is merged once;
+// the next runs merge to the same bytes and replace nothing. A description the user then edits is
+// the user's again: the run after that keeps the edit as the backup.
+TEST(InstallerRun, RunAfterRunTheBackupKeepsTheUsersBytes) {
+  // The package's document in a layout of its own, one element a line, as the package carries it:
+  // a merge writes it differently.
+  const std::string package = [] {
+    std::string bytes = testsupport::PackageDocument();
+    for (size_t at = bytes.find("><"); at != std::string::npos; at = bytes.find("><", at + 3)) bytes.insert(at + 1, "\r\n");
+    return bytes;
+  }();
+  const std::string notXml = [] {
+    std::string bytes = testsupport::InstalledDocument();
+    bytes.replace(bytes.find("Shop Window Film"), 4, "Sh\xF6p");
+    return bytes;
+  }();
+  struct Case {
+    const char* name;
+    std::string installed;
+    const char* reason;  // of the line after the first run's plain write; null when it merges
+  };
+  const Case cases[] = {
+      {"not XML", notXml, kNotXmlText},
+      {"garbage", std::string("\0not a document", 15) + std::string(2000, '\xFF'), kNotXmlText},
+      {"short", "<DeviceSeries strVersion=\"1.0.0.0\"/>", kShortText},
+      {"the user's description", testsupport::InstalledDocument(), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rip rip;
+    const Row row = RowsOfKind("device_description")[1];
+    rip.platform.resources[row.binId] = package;
+    ASSERT_GE(package.size(), kDeviceDescriptionProbeSize);
+    const fs::path local = rip.Target(row);
+    const fs::path backup = local.string() + ".bak";
+    const std::string target = rip.folder.WindowsPath() + "Kelvora\\Device\\" + row.text;
+    const std::string tmpLine = "[63] " + target + ".tmp ( " + std::to_string(package.size()) +
+                                " Bytes ) successfly updated!\r\n";
+    WriteFile(local, c.installed);
+
+    std::string expected = package;
+    for (int run = 1; run <= 3; ++run) {
+      SCOPED_TRACE(::testing::Message() << "run " << run);
+      rip.RunAgain();
+      const std::vector<std::string> lines = LinesNaming(rip.platform.lines, target);
+      if (run == 1 && c.reason) {
+        EXPECT_THAT(lines, ::testing::ElementsAre("[63] " + target + " ( " + std::to_string(expected.size()) +
+                                                      " Bytes ) successfly updated!\r\n",
+                                                  "[64] " + target + " error: " + c.reason + kReplacedUnmergedText +
+                                                      row.text + ".bak.\r\n"));
+        EXPECT_EQ(rip.platform.lines.size(), 67u);
+      } else {
+        EXPECT_THAT(lines, ::testing::ElementsAre(tmpLine));
+        EXPECT_EQ(rip.platform.lines.size(), 66u);
+      }
+      if (run == 1 && !c.reason) {
+        expected = ReadFile(local);
+        EXPECT_NE(expected, c.installed);
+        EXPECT_NE(expected, package);
+      }
+      EXPECT_EQ(ReadFile(local), expected) << "the package's document, or the merge of the user's";
+      EXPECT_EQ(ReadFile(backup), c.installed) << "the user's bytes are in the backup";
+      for (const char* scratch : {".tmp", ".out", ".partial", ".bak.partial", ".tmp.partial", ".out.partial"}) {
+        EXPECT_FALSE(fs::exists(local.string() + scratch)) << scratch;
+      }
+    }
+
+    // The user edits the description: those bytes are the user's, and the next run keeps them.
+    std::string edited = ReadFile(local);
+    edited.insert(edited.find("<aMediaInfoList"), "<!-- tuned by hand -->\n");
+    WriteFile(local, edited);
+    rip.RunAgain();
+    EXPECT_THAT(LinesNaming(rip.platform.lines, target), ::testing::ElementsAre(tmpLine));
+    EXPECT_EQ(ReadFile(backup), edited);
+    EXPECT_NE(ReadFile(local), edited);
+  }
+}
+
+}  // namespace
+}  // namespace installer
+
+namespace installer {
+namespace {
+
+// A link at a name a step writes that the update's own scratch names (tested with the update) do
+// not cover: a file's own name (a payload file, a profile, a description, whatever the link points
+// to) and the names of a plain write (".partial"; for a description replaced unmerged also ".bak"
+// and ".bak.partial"). Linked to a file outside the RIP or to nothing, it stays as it is, nothing is
+// written through it, and the step's lines name it as a link; every other step runs.
+TEST(InstallerRun, LinkAtAnyNameAStepWritesIsNamedAndKept) {
+  const std::vector<Row> rows = payloadtest::ReadPayloadTable();
+  const Row bitmap = rows[0];
+  const Row profile = *std::find_if(rows.begin(), rows.end(), [](const Row& r) {
+    return r.kind == "payload" && r.text.rfind("Profiles\\", 0) == 0;
+  });
+  const Row description = RowsOfKind("device_description")[1];
+  const std::string notXml = std::string("\0not a document", 15) + std::string(2000, '\xFF');
+  const std::string inTheWay = "%t error: a link named %n is in the way.";
+  const std::string backupFailed = std::string("%t error: ") + kBackupFailedText;
+  struct Case {
+    const char* name;
+    const Row& row;
+    std::string installed;   // at the target first; empty for nothing
+    std::string victim;      // what the link points to, when it points to a file
+    const char* suffix;      // the link's name after the target's
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"payload file", bitmap, "", "the user's picture", "", {inTheWay}},
+      {"payload .partial", bitmap, "", "the victim's bytes", ".partial", {inTheWay}},
+      {"profile", profile, "", "the user's profile", "", {inTheWay}},
+      {"description", description, "", testsupport::InstalledDocument(), "", {inTheWay}},
+      {"short description", description, "", "short", "", {inTheWay}},
+      {"not XML .partial", description, notXml, "the victim's bytes", ".partial", {inTheWay}},
+      {"not XML .bak", description, notXml, "the victim's bytes", ".bak", {inTheWay, backupFailed}},
+      {"not XML .bak.partial", description, notXml, "the victim's bytes", ".bak.partial", {inTheWay, backupFailed}},
+      {"short .bak", description, "short", "the victim's bytes", ".bak", {inTheWay, backupFailed}},
+  };
+  for (const Case& c : cases) {
+    for (const bool toNothing : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (toNothing ? ", link to nothing" : ", link to a file"));
+      TempFolder outside;
+      const std::string victim = toNothing ? outside.Path("nothing") : outside.Write("victim", c.victim);
+      Rip rip;
+      rip.platform.resources[description.binId] = testsupport::PackageDocument();
+      const fs::path local = rip.Target(c.row);
+      if (!c.installed.empty()) WriteFile(local, c.installed);
+      const fs::path link = local.string() + c.suffix;
+      fs::create_directories(local.parent_path());
+      fs::create_symlink(victim, link);
+      rip.Run();
+
+      const std::string target = rip.folder.WindowsPath() + (&c.row == &profile ? "" : "Kelvora\\Device\\") + c.row.text;
+      size_t first = 0;
+      for (const Row& row : rows) {
+        if (row.text == c.row.text) break;
+        if (row.kind != "folder") ++first;
+      }
+      ASSERT_EQ(rip.platform.lines.size(), 65 + c.lines.size());
+      for (size_t i = 0; i < c.lines.size(); ++i) {
+        std::string line = c.lines[i];
+        line.replace(line.find("%t"), 2, target);
+        if (line.find("%n") != std::string::npos) line.replace(line.find("%n"), 2, link.filename().string());
+        const std::string number = std::to_string(first + i + 1);
+        EXPECT_EQ(rip.platform.lines[first + i], "[" + std::string(number.size() < 2 ? "0" : "") + number + "] " + line + "\r\n");
+      }
+      EXPECT_TRUE(fs::is_symlink(link));
+      EXPECT_EQ(fs::read_symlink(link), victim);
+      if (toNothing) {
+        EXPECT_FALSE(fs::exists(victim)) << "written through the link";
+      } else {
+        EXPECT_EQ(ReadFile(victim), c.victim);
+      }
+      if (!c.installed.empty()) {
+        EXPECT_EQ(ReadFile(local), c.installed);
+      }
+      for (const char* scratch : {".tmp", ".out", ".partial", ".bak", ".bak.partial", ".tmp.partial", ".out.partial"}) {
+        if (std::string(scratch) != c.suffix) {
+          EXPECT_FALSE(fs::exists(fs::symlink_status(local.string() + scratch))) << scratch;
+        }
+      }
     }
   }
 }

@@ -106,6 +106,13 @@ TEST(WritePayloadFile, BackupHoldsTheReplacedBytesAndItsFailureKeepsTheTarget) {
   const Case cases[] = {
       {"backup written", true, nullptr, "[01] %s ( 11 Bytes ) successfly updated!\r\n", "previous"},
       {"nothing to back up", false, nullptr, "[01] %s ( 11 Bytes ) successfly updated!\r\n", nullptr},
+      // Bytes an earlier write put there: the backup keeps what that write replaced.
+      {"already the resource's bytes", true,
+       [](Fixture& f, const std::string& backup) {
+         WriteFile(FakePlatform::Local(f.target), "seven bytes");
+         WriteFile(FakePlatform::Local(backup), "the user's bytes");
+       },
+       "[01] %s ( 11 Bytes ) successfly updated!\r\n", "the user's bytes"},
       {"backup name is a folder", true,
        [](Fixture&, const std::string& backup) { std::filesystem::create_directory(FakePlatform::Local(backup)); },
        "[01] %s error: a folder named file.bin.bak is in the way.\r\n|[02] %s error: backup cannot be written, left unchanged.\r\n",
@@ -128,7 +135,9 @@ TEST(WritePayloadFile, BackupHoldsTheReplacedBytesAndItsFailureKeepsTheTarget) {
     if (c.damage) c.damage(f, backup);
     const bool replaced = std::string(c.line).find("successfly") != std::string::npos;
 
-    EXPECT_EQ(f.writer.WritePayloadFile(f.target, 7, backup), replaced);
+    bool backedUp = true;
+    EXPECT_EQ(f.writer.WritePayloadFile(f.target, 7, backup, &backedUp), replaced);
+    EXPECT_EQ(backedUp, c.backupAfter && std::string(c.backupAfter) == "previous");
 
     std::vector<std::string> expected;
     const std::string lines = c.line;
