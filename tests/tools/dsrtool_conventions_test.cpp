@@ -148,6 +148,16 @@ TEST(DsrtoolConventions, InPlaceRewritesTheInputAtomically) {
   EXPECT_EQ(Dsrtool(folder, {"media", installed}).out, "0 hidden Glossy Vinyl\n1 hidden Matte Canvas\n2 visible Mine\n");
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"doc.dsr", "installed.dsr", "installed.dsr.bak", "package.dsr"}));
   EXPECT_EQ(ReadFile(installed + ".bak"), userVersion);
+
+  // An INSTALLED that holds the package's own bytes holds nothing of the user's: it stays as it is,
+  // and the backup keeps the user's version.
+  const std::string plain = folder.Write("plain.dsr", testsupport::TwoMediaDocument());
+  folder.Write("plain.dsr.bak", userVersion);
+  ASSERT_EQ(Dsrtool(folder, {"merge", "--in-place", plain, package}).exitCode, 0);
+  EXPECT_EQ(ReadFile(plain), testsupport::TwoMediaDocument());
+  EXPECT_EQ(ReadFile(plain + ".bak"), userVersion);
+  std::remove(plain.c_str());
+  std::remove((plain + ".bak").c_str());
   std::remove((installed + ".bak").c_str());
 
   // A document that does not read leaves the file as it was.

@@ -193,11 +193,11 @@ deviceseries::PermissionSet& FirstSet(deviceseries::DeviceSeriesModel& model) { 
 // on every slot: -1 is passed over by both, -2 (like 7) is a reference to an ink the document lacks,
 // a finding for lint and a swatch of "no such ink" on the page.
 TEST(Lint, AnEmptyInkSlotIsTheSameToLintAndShow) {
-  struct Case {
+  struct SlotCase {
     int32_t slot;
     bool holdsInk;
   };
-  for (const Case& c : {Case{-1, false}, Case{-2, true}, Case{7, true}, Case{1, true}}) {
+  for (const SlotCase& c : {SlotCase{-1, false}, SlotCase{-2, true}, SlotCase{7, true}, SlotCase{1, true}}) {
     SCOPED_TRACE(c.slot);
     deviceseries::DeviceSeriesModel model = ReferencedModel();
     model.aInkConfigInfoList[0].nInkIndexList[3] = c.slot;

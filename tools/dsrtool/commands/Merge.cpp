@@ -227,14 +227,17 @@ using SystemPlatform = installer::PosixPlatform;
 #endif
 
 // Replaces `target` with the merged document as the installer's update replaces an installed
-// description: the new document is complete on disk first; when it holds `target`'s own bytes
+// description: a `target` that holds the package's own bytes holds nothing of the user's and is
+// left as it is, so the backup of the user's version is never replaced by the package's; otherwise
+// the new document is complete on disk first; when it holds `target`'s own bytes
 // nothing is replaced (a second run keeps the backup of the user's version); otherwise `target`'s
 // bytes are kept in `target`.bak by the installer's copy (the backup is replaced only once the copy
 // is complete, a read-only backup is not replaced), and only then is `target` replaced. When the
 // backup cannot be written, `target` stays as it is.
-int MergeInPlace(const std::string& target, DeviceSeriesModel& merged, const std::string& version, XmlWriter::Layout layout,
-                 bool force) {
+int MergeInPlace(const std::string& target, const std::string& packagePath, DeviceSeriesModel& merged,
+                 const std::string& version, XmlWriter::Layout layout, bool force) {
   SystemPlatform platform;
+  if (packagePath != kStandardOutput && installer::SameFileContents(platform, packagePath, target)) return kSuccess;
   DeviceSeriesIO2 io(target);
   io.SetLayout(layout);
   try {
@@ -284,7 +287,7 @@ int Merge(const std::string& installedPath, const std::string& packagePath, cons
   if (output == kStandardOutput) {
     if (const int status = SaveToStandardOutput(package, version, layout); status != kSuccess) return status;
   } else if (inPlace) {
-    if (const int status = MergeInPlace(output, package, version, layout, force); status != kSuccess) return status;
+    if (const int status = MergeInPlace(output, packagePath, package, version, layout, force); status != kSuccess) return status;
   } else if (!output.empty()) {
     auto progress = WritingProgress(output, package);
     const bool saved = io.Save(package, version);
