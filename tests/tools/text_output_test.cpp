@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/dsrtool/TextOutput.h"
+#include "xmlio/Utf16.h"
 
 namespace {
 
@@ -16,21 +17,7 @@ using dsrtool::Unambiguous;
 // The UTF-8 bytes of `code`.
 std::string Utf8(char32_t code) {
   std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  xmlio::AppendUtf8(code, out);
   return out;
 }
 

@@ -3,27 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "xmlio/Utf16.h"
+
 namespace dsrtool {
 
 namespace {
-
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 // The code point of the UTF-8 sequence at `at`, its length in `length`; 0xFFFFFFFF when the bytes
 // there are no valid sequence (overlong forms and surrogates included), with a length of 1.
@@ -95,9 +79,9 @@ std::string EscapeHtml(std::string_view text) {
       case 0xFFFFFFFFu: out += "\xEF\xBF\xBD"; break;
       default:
         if (code < 0x20) {
-          AppendUtf8(out, 0x2400 + code);
+          xmlio::AppendUtf8(0x2400 + code, out);
         } else if (code == 0x7F) {
-          AppendUtf8(out, 0x2421);
+          xmlio::AppendUtf8(0x2421, out);
         } else if ((code >= 0x80 && code <= 0x9F) || IsNoncharacter(code)) {
           char hex[16];
           std::snprintf(hex, sizeof hex, "[U+%04X]", static_cast<unsigned>(code));
