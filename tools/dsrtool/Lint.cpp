@@ -1328,8 +1328,8 @@ std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem
     }
   }
 
-  LintLeftOut leftOut = placed.LeftOut();
   std::vector<Placed> kept = placed.Take();
+  LintLeftOut leftOut = placed.LeftOut();
   std::vector<ptrdiff_t> offsets;
   offsets.reserve(kept.size());
   for (const Placed& finding : kept) offsets.push_back(finding.offset);

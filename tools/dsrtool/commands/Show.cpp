@@ -20,8 +20,9 @@ int Show(const std::string& path, const std::string& output, const std::string& 
   if (path == kStandardInput || IsStream(path)) {
     const std::shared_ptr<const std::string> contents = ReadStream(path);
     if (!contents) return kFailure;
-    copy = StreamCopy::Make(*contents);
-    if (!copy) return Fail(SourceName(path), "cannot be copied to a temporary file");
+    std::string why;
+    copy = StreamCopy::Make(*contents, why);
+    if (!copy) return Fail(SourceName(path), why);
   }
   const bool shown = dsrtool::ShowDocument(copy ? copy->Path() : path, profiles, page, error);
   if (copy) {
