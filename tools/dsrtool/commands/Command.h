@@ -168,6 +168,8 @@ struct Arguments {
   bool json = false, indent = false, inPlace = false, report = false, crlf = false, html = false, verbose = false, force = false,
        stat = false;
   LintOptions lint;
+  // show's --max-findings: a page, unlike a terminal, holds many findings, but not without end.
+  size_t pageFindings = 1000;
 
   XmlWriter::Layout Layout() const { return indent ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact; }
 };
