@@ -750,6 +750,128 @@ TEST(Lint, CommandLineOptions) {
   EXPECT_NE(empty.err.find("holds none of the 2 profiles the documents name"), std::string::npos) << empty.err;
 }
 
+// A medium with `count` faults among its named children, alternating an unknown element (an error)
+// and stray text (a warning), in the document with the medium of kMedium.
+std::string WithFaults(size_t count) {
+  std::string faults;
+  for (size_t i = 0; i < count; ++i) faults += i % 2 == 0 ? "<zUnknown/>" : "stray<!---->";
+  return WithMedium(Edited(kMedium, "</MediaInfo>", faults + "</MediaInfo>"));
+}
+
+// Past the limit findings are counted, not kept: the first ones in the file are kept, wherever the
+// limit cuts (the library cuts its list back whenever it holds twice the limit and a margin).
+TEST(Lint, FindingsPastTheLimitAreCountedNotKept) {
+  const testsupport::TempFolder folder;
+  const std::string path = folder.Write("many.dsr", WithFaults(3001));
+  const std::vector<LintFinding> all = dsrtool::LintFile(path, nullptr);
+  ASSERT_EQ(all.size(), 3001u);
+  for (const size_t limit : {size_t{0}, size_t{1}, size_t{5}, size_t{1500}, size_t{3000}, size_t{3001}, size_t{5000}}) {
+    SCOPED_TRACE(limit);
+    dsrtool::LintLeftOut leftOut;
+    const std::vector<LintFinding> kept = dsrtool::LintFile(path, nullptr, nullptr, {{}, limit, &leftOut});
+    const size_t expected = std::min(limit, all.size());
+    ASSERT_EQ(kept.size(), expected);
+    EXPECT_EQ(Show(kept), Show(std::vector<LintFinding>(all.begin(), all.begin() + static_cast<ptrdiff_t>(expected))));
+    // Errors are the even faults, warnings the odd ones.
+    EXPECT_EQ(leftOut.errors, 1501 - (expected + 1) / 2);
+    EXPECT_EQ(leftOut.warnings, 1500 - expected / 2);
+  }
+  // Findings of rules not reported take no place.
+  std::vector<bool> enabled(dsrtool::LintRules().size(), true);
+  enabled[static_cast<size_t>(dsrtool::FindLintRule("unknown-element") - dsrtool::LintRules().data())] = false;
+  dsrtool::LintLeftOut leftOut;
+  const std::vector<LintFinding> warnings = dsrtool::LintFile(path, nullptr, nullptr, {enabled, 3, &leftOut});
+  ASSERT_EQ(warnings.size(), 3u);
+  for (const LintFinding& finding : warnings) EXPECT_EQ(finding.rule, "stray-text");
+  EXPECT_EQ(leftOut.errors, 0u);
+  EXPECT_EQ(leftOut.warnings, 1497u);
+}
+
+// The command shows the first --max-findings (default 20) findings of the files in order, and says
+// how many more there are: in the summary line and as the JSON array's last object. The counts and
+// the exit status are those of every finding.
+TEST(Lint, CommandLineMaxFindings) {
+  using ::testing::HasSubstr;
+  const testsupport::TempFolder folder;
+  const std::string twenty = folder.Write("twenty.dsr", WithFaults(20));
+  const std::string thirty = folder.Write("thirty.dsr", WithFaults(30));
+  const auto lines = [](const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); };
+
+  dsrtooltest::Outcome run = dsrtooltest::Dsrtool(folder, {"lint", "--max-findings", "5", twenty});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(lines(run.out), 5u) << run.out;
+  EXPECT_EQ(run.err, "10 errors and 10 warnings in 1 file (15 more not shown; --max-findings 0 shows all)\n");
+  run = dsrtooltest::Dsrtool(folder, {"lint", twenty});
+  EXPECT_EQ(lines(run.out), 20u);
+  EXPECT_EQ(run.err, "10 errors and 10 warnings in 1 file\n");
+  run = dsrtooltest::Dsrtool(folder, {"lint", thirty});
+  EXPECT_EQ(lines(run.out), 20u);
+  EXPECT_THAT(run.err, HasSubstr("15 errors and 15 warnings in 1 file (10 more not shown;"));
+  run = dsrtooltest::Dsrtool(folder, {"lint", "--max-findings", "0", thirty});
+  EXPECT_EQ(lines(run.out), 30u);
+  EXPECT_EQ(run.err, "15 errors and 15 warnings in 1 file\n");
+
+  // Across files the limit holds for all of them together; --werror counts the warnings left out
+  // as errors too, and only warnings left out still fail the run.
+  run = dsrtooltest::Dsrtool(folder, {"lint", "--max-findings", "25", twenty, thirty});
+  EXPECT_EQ(lines(run.out), 25u);
+  EXPECT_THAT(run.out, HasSubstr(thirty + ":1:"));
+  EXPECT_THAT(run.err, HasSubstr("25 errors and 25 warnings in 2 files (25 more not shown;"));
+  run = dsrtooltest::Dsrtool(folder, {"lint", "--werror", "--max-findings", "1", "--disable", "unknown-element", twenty});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.err, HasSubstr("10 errors and 0 warnings in 1 file (9 more not shown;"));
+
+  run = dsrtooltest::Dsrtool(folder, {"lint", "--json", "--max-findings", "2", twenty});
+  EXPECT_EQ(lines(run.out), 5u) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("\"rule\": \"stray-text\""));
+  EXPECT_THAT(run.out, HasSubstr(",\n{\"notShown\": 18}\n]\n"));
+  EXPECT_EQ(dsrtooltest::Dsrtool(folder, {"lint", "--max-findings", "many", twenty}).exitCode, 2);
+
+  // show lists the first 1000 (--max-findings) and counts the rest on the page.
+  run = dsrtooltest::Dsrtool(folder, {"show", "--max-findings", "3", thirty});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("<th>Lint findings</th><td>30 (the first 3 listed)</td>"));
+  run = dsrtooltest::Dsrtool(folder, {"show", thirty});
+  EXPECT_THAT(run.out, HasSubstr("<th>Lint findings</th><td>30</td>"));
+}
+
+// Standard input is copied under a fresh name of its own, created exclusively: whatever stands
+// under any fixed name in the temporary folder is not in its way, and is left as it was. A folder
+// that cannot take the copy is named with the reason.
+TEST(Lint, StandardInputCopyIsPrivate) {
+  using ::testing::HasSubstr;
+  const testsupport::TempFolder folder;
+  const std::string document = folder.Write("doc.dsr", WithFaults(2));
+  const std::string temporary = folder.Path("tmp");
+  std::filesystem::create_directories(temporary + "/dsrtool-standard-input.dsr");
+  std::filesystem::create_symlink(folder.Path("nowhere"), temporary + "/dsrtool-input.dsr");
+  const std::string in = "TMPDIR=" + dsrtooltest::Quote(temporary) + " ";
+  dsrtooltest::Outcome run = dsrtooltest::DsrtoolScript(folder, in + "\"$DSRTOOL\" lint - < " + dsrtooltest::Quote(document));
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("standard input:1:"));
+  EXPECT_EQ(run.err, "1 error and 1 warning in 1 file\n");
+  run = dsrtooltest::DsrtoolScript(folder, in + "\"$DSRTOOL\" show - < " + dsrtooltest::Quote(document));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("<th>Lint findings</th><td>2</td>"));
+  // Only what was planted is left.
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(temporary)) ++entries;
+  EXPECT_EQ(entries, 2u);
+
+  const std::string aFile = folder.Write("a-file", "");
+  for (const auto& [tmpdir, reason] : {std::pair<std::string, std::string>{folder.Path("missing"), "No such file or directory"},
+                                       {aFile, "it is no folder"}}) {
+    for (const std::string& command : {"lint", "show"}) {
+      SCOPED_TRACE(command + " with TMPDIR " + tmpdir);
+      run = dsrtooltest::DsrtoolScript(folder, "TMPDIR=" + dsrtooltest::Quote(tmpdir) + " \"$DSRTOOL\" " + command + " - < " +
+                                                   dsrtooltest::Quote(document));
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_THAT(run.err, HasSubstr("dsrtool: standard input: cannot be copied to the temporary folder " + tmpdir + ": " + reason + "\n"));
+    }
+  }
+}
+
 // The README's table of rules is the rules the command has, with their severities.
 TEST(Lint, TheReadmeListsEveryRule) {
   const std::string readme = testsupport::ReadFile(std::filesystem::path(DURAVIX_SOURCE_DIR) / "README.md");

@@ -197,7 +197,8 @@ class Page {
             "</td></tr><tr><th>Records</th><td>" + Int(model_.aModelInfoList.GetSize()) + " models, " +
             Int(model_.aInkInfoList.GetSize()) + " inks, " + Int(model_.aMediaInfoList.GetSize()) + " media, " +
             Int(PermissionSetCount()) + " permission sets, " + Int(CalibrationCount()) + " calibration records</td></tr>";
-    out_ += "<tr><th>Lint findings</th><td>" + Int(FindingCount()) + "</td></tr></table>\n";
+    out_ += "<tr><th>Lint findings</th><td>" + Int(FindingCount() + static_cast<int64_t>(options_.findingsLeftOut)) +
+            (options_.findingsLeftOut > 0 ? " (the first " + Int(FindingCount()) + " listed)" : std::string()) + "</td></tr></table>\n";
 
     out_ += "<h3>Models</h3><table><tr><th>Model</th><th>MIB name</th><th>Folder</th><th>Max. width (mm)</th><th>Heads</th><th>UV lamps</th><th>Cutter</th></tr>";
     for (const auto& info : model_.aModelInfoList) {
@@ -686,7 +687,7 @@ bool WritePage(const std::string& page, const std::string& output, std::string& 
   }
 }
 
-bool ShowDocument(const std::string& path, const std::string& profilesDir, std::string& page, std::string& error) try {
+bool ShowDocument(const std::string& path, const std::string& profilesDir, std::string& page, std::string& error, size_t maxFindings) try {
   DeviceSeriesModel model;
   xmlio::DeviceSeriesIO2 io(path);
   if (!io.Read(model)) {
@@ -698,7 +699,18 @@ bool ShowDocument(const std::string& path, const std::string& profilesDir, std::
   options.version = xmlio::FormatVersionNumber(io.GetVersionNumber());
   if (!profilesDir.empty()) options.profilesDir = fs::u8path(profilesDir);
   const fs::path* profiles = profilesDir.empty() ? nullptr : &options.profilesDir;
-  const std::vector<PlacedFinding> findings = PlaceFindings(path, LintFile(path, profiles));
+  LintLeftOut leftOut;
+  LintScope scope;
+  scope.maxFindings = maxFindings == 0 ? SIZE_MAX : maxFindings;
+  scope.leftOut = &leftOut;
+  std::vector<LintFinding> linted = LintFile(path, profiles, nullptr, scope);
+  // The profile findings are kept besides the limit (see LintScope); the page holds to it all the same.
+  if (linted.size() > scope.maxFindings) {
+    for (size_t i = scope.maxFindings; i < linted.size(); ++i) ++leftOut.errors;
+    linted.resize(scope.maxFindings);
+  }
+  options.findingsLeftOut = leftOut.errors + leftOut.warnings;
+  const std::vector<PlacedFinding> findings = PlaceFindings(path, std::move(linted));
   page = DatasheetPage(model, options, findings);
   return true;
 } catch (const std::bad_alloc&) {

@@ -33,6 +33,8 @@ struct DatasheetOptions {
   std::string version;  // the document's version text
   // The RIP's Profiles folder, or empty: then no gamut and no total ink is shown.
   std::filesystem::path profilesDir;
+  // Lint findings past the limit of ShowDocument: counted in the summary, not listed.
+  size_t findingsLeftOut = 0;
 };
 
 // The whole page. Every text of the document is escaped; the page needs no script and fetches
@@ -47,7 +49,9 @@ bool WritePage(const std::string& page, const std::string& output, std::string& 
 
 // The page of `dsrtool show`: reads the document at `path` (a file), lints it (with the profiles of
 // `profilesDir` when it is not empty) and renders it into `page`. False, with `error` saying why,
-// when the document does not read; lint findings do not fail it, they are shown.
-bool ShowDocument(const std::string& path, const std::string& profilesDir, std::string& page, std::string& error);
+// when the document does not read; lint findings do not fail it, they are shown: the first
+// `maxFindings` of them (0: all), the rest counted.
+bool ShowDocument(const std::string& path, const std::string& profilesDir, std::string& page, std::string& error,
+                  size_t maxFindings = 0);
 
 }  // namespace dsrtool

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -76,6 +77,7 @@ struct Placed {
   ptrdiff_t offset;
   const LintRule* rule;
   std::string message;
+  size_t serial = 0;  // from 1, in the order the findings were made
 };
 
 const LintRule* Rule(const char* id) {
@@ -83,6 +85,71 @@ const LintRule* Rule(const char* id) {
   if (!rule) throw std::logic_error(std::string("no lint rule ") + id);
   return rule;
 }
+
+// The findings of one document as they are made. Those of rules not reported are not kept; with a
+// limit only the first ones in the file are: once twice the limit (and a margin) are held, they are
+// cut back to the limit, and the rest are counted. So a document with a fault every few bytes costs
+// memory for the limit only, and time in proportion to its findings.
+class Findings {
+ public:
+  explicit Findings(const LintScope& scope) : enabled_(scope.enabled), limit_(scope.maxFindings) {}
+
+  // Keeps the finding (when its rule is reported and the limit leaves room); its serial number
+  // finds it again, 0 when it was not kept at all.
+  size_t push_back(Placed finding) {
+    if (!Reported(finding.rule)) return 0;
+    finding.serial = ++serial_;
+    if (std::strcmp(finding.rule->id, "profile") == 0) {
+      unlimited_.push_back(std::move(finding));
+      return serial_;
+    }
+    kept_.push_back(std::move(finding));
+    if (kept_.size() > limit_ && kept_.size() - limit_ >= limit_ + kMargin) Cut();
+    return serial_;
+  }
+
+  // Appends to the message of each finding still kept whose serial number `more` holds.
+  void Extend(const std::unordered_map<size_t, std::string>& more) {
+    if (more.empty()) return;
+    for (Placed& finding : kept_) {
+      const auto found = more.find(finding.serial);
+      if (found != more.end()) finding.message += found->second;
+    }
+  }
+
+  // The first findings up to the limit, and every one of the rule "profile".
+  std::vector<Placed> Take() {
+    Cut();
+    for (Placed& finding : unlimited_) kept_.push_back(std::move(finding));
+    unlimited_.clear();
+    return std::move(kept_);
+  }
+
+  const LintLeftOut& LeftOut() const { return leftOut_; }
+
+ private:
+  static constexpr size_t kMargin = 1024;
+
+  bool Reported(const LintRule* rule) const {
+    const size_t at = static_cast<size_t>(rule - kRules.data());
+    return enabled_.empty() || (at < enabled_.size() && enabled_[at]);
+  }
+
+  // Keeps the first `limit_` findings in the file (of one place, the first made), counts the rest.
+  void Cut() {
+    if (kept_.size() <= limit_) return;
+    std::stable_sort(kept_.begin(), kept_.end(), [](const Placed& a, const Placed& b) { return a.offset < b.offset; });
+    for (size_t i = limit_; i < kept_.size(); ++i) ++(kept_[i].rule->severity == kError ? leftOut_.errors : leftOut_.warnings);
+    kept_.erase(kept_.begin() + static_cast<ptrdiff_t>(limit_), kept_.end());
+  }
+
+  std::vector<bool> enabled_;
+  size_t limit_;
+  size_t serial_ = 0;
+  std::vector<Placed> kept_;
+  std::vector<Placed> unlimited_;
+  LintLeftOut leftOut_;
+};
 
 // A value a message quotes, in the form of the text outputs: a control character, an invisible
 // character or a stray byte in it shows, and a backslash is doubled.
@@ -146,7 +213,8 @@ pugi::xml_node EntryOf(pugi::xml_node list, size_t position, const char* named =
 // the list and the list's field), so that the model's records can be placed in the file.
 class Walker {
  public:
-  std::vector<Placed> findings;
+  explicit Walker(Findings& findings) : findings_(findings) {}
+
   bool errors = false;
 
   void Walk(pugi::xml_node root) {
@@ -169,6 +237,9 @@ class Walker {
     const RecordTable* table;
     size_t position;
     const char* field;
+    // Where() of this record, made once: a label may look through every child of the record, and
+    // a record of many faulty children names itself in every finding.
+    mutable std::optional<std::string> where = {};
   };
 
   struct KeyHash {
@@ -180,7 +251,7 @@ class Walker {
   void Add(pugi::xml_node node, const char* rule, std::string message) {
     const LintRule* found = Rule(rule);
     errors = errors || found->severity == kError;
-    findings.push_back({node.offset_debug(), found, std::move(message)});
+    findings_.push_back({node.offset_debug(), found, std::move(message)});
   }
 
   // How the document identifies the record of `frame`: by its index field, by its English name (a
@@ -213,13 +284,19 @@ class Walker {
 
   // Where the innermost record is: its label and those of the records holding it.
   std::string Where() const {
-    std::string where;
-    for (auto frame = stack_.rbegin(); frame != stack_.rend(); ++frame) {
-      const std::string label = Label(*frame);
-      if (label.empty()) continue;
-      where += (where.empty() ? "" : " of ") + label;
-    }
+    const std::string& where = stack_.empty() ? std::string() : WhereOf(stack_.size() - 1);
     return where.empty() ? "DeviceSeries" : where;
+  }
+
+  // The labels of the record of frame `depth` and of those holding it, made once per frame.
+  const std::string& WhereOf(size_t depth) const {
+    const Frame& frame = stack_[depth];
+    if (!frame.where) {
+      const std::string label = Label(frame);
+      const std::string outer = depth > 0 ? WhereOf(depth - 1) : std::string();
+      frame.where = label.empty() ? outer : outer.empty() ? label : label + " of " + outer;
+    }
+    return *frame.where;
   }
 
   void Record(pugi::xml_node element, const RecordTable& table) {
@@ -564,6 +641,7 @@ class Walker {
     (void)list;
   }
 
+  Findings& findings_;
   std::vector<Frame> stack_;
   std::unordered_map<std::pair<const void*, const Field*>, std::vector<pugi::xml_node>, KeyHash> lists_;
   std::string scratch_;
@@ -578,7 +656,7 @@ class Walker {
 // as children, which shifts every field after them.
 class CommentWalker {
  public:
-  explicit CommentWalker(std::vector<Placed>& findings) : findings_(findings) {}
+  explicit CommentWalker(Findings& findings) : findings_(findings) {}
 
   void Record(pugi::xml_node element, const RecordTable& table) {
     size_t index = 0;
@@ -628,7 +706,7 @@ class CommentWalker {
     }
   }
 
-  std::vector<Placed>& findings_;
+  Findings& findings_;
 };
 
 bool ReadWhole(const std::string& path, std::string& text) {
@@ -649,7 +727,7 @@ size_t DeclarationEnd(std::string_view text) {
   return end == std::string_view::npos ? 0 : end + 2;
 }
 
-void CommentFindings(const std::string& text, std::vector<Placed>& findings) {
+void CommentFindings(const std::string& text, Findings& findings) {
   pugi::xml_document document;
   const unsigned options = pugi::parse_default | pugi::parse_embed_pcdata | pugi::parse_comments | pugi::parse_pi;
   if (!document.load_buffer(text.data(), text.size(), options)) return;
@@ -745,7 +823,7 @@ bool ValidUtf8(std::string_view text) {
 
 // A document declared ISO-8859-1 or windows-1252 whose bytes are UTF-8 beyond ASCII: each such
 // character reads as two or three others.
-void EncodingFindings(const std::string& text, const std::string& declared, std::vector<Placed>& findings) {
+void EncodingFindings(const std::string& text, const std::string& declared, Findings& findings) {
   size_t first = std::string::npos;
   for (size_t i = 0; i < text.size(); ++i) {
     if (static_cast<unsigned char>(text[i]) >= 0x80) {
@@ -799,7 +877,7 @@ std::string Plural(size_t count, const char* one, const char* many) { return std
 
 class ModelChecks {
  public:
-  ModelChecks(const DeviceSeriesModel& model, const Walker& walker, pugi::xml_node root, std::vector<Placed>& findings)
+  ModelChecks(const DeviceSeriesModel& model, const Walker& walker, pugi::xml_node root, Findings& findings)
       : model_(model), walker_(walker), root_(root), findings_(findings) {}
 
   void Run() {
@@ -977,8 +1055,8 @@ class ModelChecks {
     std::unordered_map<int32_t, int32_t> first;
     // Indices that more than one record has: the references that name them.
     std::unordered_map<int32_t, size_t> shared;
-    // References that match no record, by the index they name: the first one's finding and how
-    // many name it.
+    // References that match no record, by the index they name: the serial number of the first
+    // one's finding (0 when it is not kept) and how many name it.
     std::map<int32_t, std::pair<size_t, size_t>> dangling;
   };
 
@@ -990,8 +1068,9 @@ class ModelChecks {
     std::string message;
   };
 
-  void Add(pugi::xml_node node, const char* rule, std::string message) {
-    findings_.push_back({node.offset_debug(), Rule(rule), std::move(message)});
+  // Returns the finding's serial number (see Findings).
+  size_t Add(pugi::xml_node node, const char* rule, std::string message) {
+    return findings_.push_back({node.offset_debug(), Rule(rule), std::move(message)});
   }
 
   // How messages name the record of `at`, as the document identifies it: by its index, a medium by
@@ -1080,10 +1159,10 @@ class ModelChecks {
       return;
     }
     const std::string where = entry < 0 ? std::string(field) : std::string(field) + " entry " + std::to_string(entry + 1);
-    Add(node, "dangling-reference",
-        owner() + ": " + where + " is " + std::to_string(value) + ", which matches no " + targets.element + " " + targets.indexName +
-            targets.scope);
-    targets.dangling.emplace(value, std::make_pair(findings_.size() - 1, size_t{1}));
+    const size_t serial = Add(node, "dangling-reference",
+                              owner() + ": " + where + " is " + std::to_string(value) + ", which matches no " + targets.element + " " +
+                                  targets.indexName + targets.scope);
+    targets.dangling.emplace(value, std::make_pair(serial, size_t{1}));
   }
 
   template <size_t N, class Owner>
@@ -1106,20 +1185,24 @@ class ModelChecks {
                                                      " two records"
                                                : std::string()));
     }
+    // By the serial number of the first reference's finding: the findings kept are fewer than the
+    // references when a limit cuts them.
+    std::unordered_map<size_t, std::string> further;
     for (const auto& [list, targets] : targets_) {
       for (const auto& entry : targets->dangling) {
         const size_t more = entry.second.second - 1;
-        if (more == 0) continue;
-        findings_[entry.second.first].message +=
+        if (more == 0 || entry.second.first == 0) continue;
+        further[entry.second.first] =
             " (nor " + Plural(more, "other reference", "other references") + " to " + std::to_string(entry.first) + " further on)";
       }
     }
+    findings_.Extend(further);
   }
 
   const DeviceSeriesModel& model_;
   const Walker& walker_;
   pugi::xml_node root_;
-  std::vector<Placed>& findings_;
+  Findings& findings_;
   const deviceseries::SeparationIndex separationIndex_{model_.aSeparationInfoList};
   // By the record holding the list and the list's field.
   std::map<std::pair<const void*, const Field*>, std::unique_ptr<Targets>> targets_;
@@ -1188,7 +1271,8 @@ const LintRule* FindLintRule(const std::string& id) {
   return nullptr;
 }
 
-std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem::path* profilesDir, ProfileTally* profiles) {
+std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem::path* profilesDir, ProfileTally* profiles,
+                                  const LintScope& scope) {
   std::vector<LintFinding> out;
   HeldReader reader(path);
   DeviceSeriesModel model;
@@ -1212,12 +1296,13 @@ std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem
   }
   if (!root) {
     if (!read) out.push_back(std::move(readerError));
+    if (scope.leftOut) *scope.leftOut = {};
     return out;
   }
 
-  Walker walker;
+  Findings placed(scope);
+  Walker walker(placed);
   walker.Walk(root);
-  std::vector<Placed> placed = std::move(walker.findings);
   // The walk names a missing child or a bad escape, the faults it shares with the reader, better
   // than the reader does; any other reason of the reader's is a mistake of its own.
   const bool walked = readerError.message.find("missing element") != std::string::npos ||
@@ -1247,16 +1332,32 @@ std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem
     }
   }
 
+  std::vector<Placed> kept = placed.Take();
+  LintLeftOut leftOut = placed.LeftOut();
   std::vector<ptrdiff_t> offsets;
-  offsets.reserve(placed.size());
-  for (const Placed& finding : placed) offsets.push_back(finding.offset);
+  offsets.reserve(kept.size());
+  for (const Placed& finding : kept) offsets.push_back(finding.offset);
   const std::vector<xmlio::TextPosition> positions = xmlio::LocateOffsets(path, offsets);
-  for (size_t i = 0; i < placed.size(); ++i) {
-    out.push_back({path, positions[i].line, positions[i].column, placed[i].rule->severity, placed[i].rule->id, std::move(placed[i].message)});
+  for (size_t i = 0; i < kept.size(); ++i) {
+    out.push_back({path, positions[i].line, positions[i].column, kept[i].rule->severity, kept[i].rule->id, std::move(kept[i].message)});
   }
   std::stable_sort(out.begin(), out.end(), [](const LintFinding& a, const LintFinding& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
+  // The reader's own error came besides the walk's findings: the limit holds for all of them.
+  size_t others = 0;
+  out.erase(std::remove_if(out.begin(), out.end(),
+                           [&](const LintFinding& finding) {
+                             if (finding.rule == "profile") return false;
+                             const LintRule* rule = FindLintRule(finding.rule);
+                             const size_t at = static_cast<size_t>(rule - kRules.data());
+                             if (!scope.enabled.empty() && !(at < scope.enabled.size() && scope.enabled[at])) return true;
+                             if (others++ < scope.maxFindings) return false;
+                             ++(finding.severity == kError ? leftOut.errors : leftOut.warnings);
+                             return true;
+                           }),
+            out.end());
+  if (scope.leftOut) *scope.leftOut = leftOut;
   return out;
 }
 

@@ -12,6 +12,8 @@
 // their position counted from 1.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,11 +55,30 @@ struct ProfileTally {
   int missing = 0;  // of those, the profiles not found at all
 };
 
+// The findings a lint leaves out, by severity.
+struct LintLeftOut {
+  size_t errors = 0;
+  size_t warnings = 0;
+};
+
+// Which findings a lint keeps. A hostile document can hold a fault in every few bytes, so the
+// findings past a limit are counted, not kept: memory and output stay bounded whatever their number.
+struct LintScope {
+  // Per rule of LintRules(), whether it is reported; empty for every rule.
+  std::vector<bool> enabled;
+  // The most findings kept, the first ones in the file (the default keeps all). Findings of the
+  // rule "profile" are kept besides (one per permission set at most), so that a caller that drops
+  // them afterwards still has the first ones of the others.
+  size_t maxFindings = SIZE_MAX;
+  // Receives the number of findings left out.
+  LintLeftOut* leftOut = nullptr;
+};
+
 // The findings on the document at `path`, in the order of their places in the file. A document the
 // reader refuses gives the reader's error as an error finding, unless the walk of the document
 // (when it is well-formed XML) has already said what is wrong. `profilesDir` is the RIP's Profiles
 // folder, or nullptr when the profiles are not checked; `profiles`, when given, counts them.
 std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem::path* profilesDir,
-                                  ProfileTally* profiles = nullptr);
+                                  ProfileTally* profiles = nullptr, const LintScope& scope = {});
 
 }  // namespace dsrtool

@@ -2,9 +2,12 @@
 #include "tools/dsrtool/commands/Command.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <random>
 #include <system_error>
 
 #include "xmlio/FileSystem.h"
@@ -195,6 +198,66 @@ bool FileReporter::Finish() {
     }
   }
   return out_.Flush();
+}
+
+namespace {
+
+// Sixteen hexadecimal digits that another process cannot predict.
+std::string UnguessableName() {
+  uint64_t value = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull;
+  try {
+    std::random_device device;
+    value ^= (static_cast<uint64_t>(device()) << 32) ^ device();
+  } catch (...) {
+    // No random source: the file beside the name is still created exclusively under a name of its own.
+  }
+  std::string text;
+  for (int digit = 0; digit < 16; ++digit, value >>= 4) text += "0123456789abcdef"[value & 0x0F];
+  return text;
+}
+
+// The temporary folder as the system names it; when that fails, the folder the environment names,
+// with what is wrong with it.
+std::filesystem::path TemporaryFolder(std::string& error) {
+  std::error_code failure;
+  std::filesystem::path folder = std::filesystem::temp_directory_path(failure);
+  if (!failure) return folder;
+  const char* named = nullptr;
+  for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    if (!named) named = std::getenv(variable);
+  }
+  folder = std::filesystem::u8path(named ? named : "/tmp");
+  std::error_code missing;
+  const auto status = std::filesystem::status(folder, missing);
+  error = "cannot be copied to the temporary folder " + folder.u8string() + ": " +
+          (missing ? missing.message() : std::filesystem::exists(status) ? std::string("it is no folder") : failure.message());
+  return {};
+}
+
+}  // namespace
+
+// A fresh name of the folder, tried a few times, with the file created exclusively beside it: a
+// folder, a link or another user's file under any fixed name is never in the way.
+std::unique_ptr<StreamCopy> StreamCopy::Make(const std::string& contents, std::string& error) {
+  const std::filesystem::path folder = TemporaryFolder(error);
+  if (folder.empty()) return nullptr;
+  std::string reason;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    try {
+      auto sink = std::make_unique<xmlio::ReplacingFileSink>((folder / ("dsrtool-input-" + UnguessableName() + ".dsr")).u8string());
+      sink->Write(contents.data(), contents.size());
+      sink->Complete();
+      return std::unique_ptr<StreamCopy>(new StreamCopy(std::move(sink)));
+    } catch (const xmlio::SaveError& failure) {
+      // The reason without the name tried, which is nobody's.
+      const std::string what = failure.what();
+      const size_t at = what.rfind(": ");
+      reason = at == std::string::npos ? what : what.substr(at + 2);
+      if (failure.step() != xmlio::SaveError::Step::kTarget) break;
+    }
+  }
+  error = "cannot be copied to the temporary folder " + folder.u8string() + ": " + reason;
+  return nullptr;
 }
 
 void AddFiles(CLI::App& command, Arguments& arguments) {

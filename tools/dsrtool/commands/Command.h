@@ -147,6 +147,8 @@ struct LintOptions {
   bool json = false;
   bool werror = false;
   std::vector<std::string> disable, enable;
+  // The most findings shown, as a compiler's error limit; 0 shows all.
+  size_t maxFindings = 20;
 };
 
 // --------------------------------------------------------------------------------------------
@@ -162,6 +164,8 @@ struct Arguments {
   bool json = false, indent = false, inPlace = false, report = false, crlf = false, html = false, verbose = false, force = false,
        stat = false;
   LintOptions lint;
+  // show's --max-findings: a page, unlike a terminal, holds many findings, but not without end.
+  size_t pageFindings = 1000;
 
   XmlWriter::Layout Layout() const { return indent ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact; }
 };
@@ -195,27 +199,16 @@ extern const Subcommand kFormat;
 // A private copy of standard input (or another stream) in the temporary folder, for the commands
 // that place what they find by line in a file (lint, show). The copy is made as every save is made
 // (a fresh unguessable name, created exclusively, removed on an interrupt), and never put in place:
-// it is removed when the copy ends.
+// it is removed when the copy ends. Nothing of another name in the folder stands in its way.
 class StreamCopy {
  public:
-  static std::unique_ptr<StreamCopy> Make(const std::string& contents) {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) return nullptr;
-    try {
-      auto copy = std::unique_ptr<StreamCopy>(new StreamCopy((folder / "dsrtool-standard-input.dsr").u8string()));
-      copy->sink_.Write(contents.data(), contents.size());
-      copy->sink_.Complete();
-      return copy;
-    } catch (const xmlio::SaveError&) {
-      return nullptr;
-    }
-  }
-  const std::string& Path() const { return sink_.TemporaryPath(); }
+  // The copy, or null with `error` naming the folder and saying why it cannot be made.
+  static std::unique_ptr<StreamCopy> Make(const std::string& contents, std::string& error);
+  const std::string& Path() const { return sink_->TemporaryPath(); }
 
  private:
-  explicit StreamCopy(const std::string& name) : sink_(name) {}
-  xmlio::ReplacingFileSink sink_;
+  explicit StreamCopy(std::unique_ptr<xmlio::ReplacingFileSink> sink) : sink_(std::move(sink)) {}
+  std::unique_ptr<xmlio::ReplacingFileSink> sink_;
 };
 
 }  // namespace dsrtool::commands

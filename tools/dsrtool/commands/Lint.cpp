@@ -1,6 +1,8 @@
 // dsrtool lint: what the reader accepts but is almost certainly a mistake.
 #include "tools/dsrtool/commands/Command.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 
@@ -13,7 +15,8 @@
 namespace dsrtool::commands {
 namespace {
 
-constexpr char kLintUsage[] = "dsrtool lint FILE... [--profiles DIR] [--json] [--disable RULE,...] [--enable RULE,...] [--werror]";
+constexpr char kLintUsage[] =
+    "dsrtool lint FILE... [--profiles DIR] [--json] [--disable RULE,...] [--enable RULE,...] [--werror] [--max-findings N]";
 
 // The rules a lint reports: every rule, less --disable (a list of ids, or "all"), plus --enable.
 // Empty when a name is no rule; `wrong` then says which.
@@ -39,19 +42,31 @@ std::vector<bool> EnabledRules(const LintOptions& options, std::string& wrong) {
   return enabled;
 }
 
-// Line `line` (from 1) of `text`, without its line break.
-std::string LineOf(const std::string& text, unsigned long line) {
-  size_t at = 0;
-  for (unsigned long i = 1; i < line && at != std::string::npos; ++i) {
-    at = text.find('\n', at);
-    if (at != std::string::npos) ++at;
+// The lines of a text, asked for mostly in order: each is found from the last one asked for, so
+// the findings of a file cost one pass over it.
+class Lines {
+ public:
+  explicit Lines(const std::string& text) : text_(text) {}
+
+  // Line `line` (from 1) without its line break.
+  std::string Line(unsigned long line) {
+    if (line < line_) line_ = 1, at_ = 0;
+    for (; line_ < line && at_ != std::string::npos; ++line_) {
+      at_ = text_.find('\n', at_);
+      if (at_ != std::string::npos) ++at_;
+    }
+    if (at_ == std::string::npos || at_ > text_.size()) return {};
+    size_t end = text_.find('\n', at_);
+    if (end == std::string::npos) end = text_.size();
+    if (end > at_ && text_[end - 1] == '\r') --end;
+    return text_.substr(at_, end - at_);
   }
-  if (at == std::string::npos || at > text.size()) return {};
-  size_t end = text.find('\n', at);
-  if (end == std::string::npos) end = text.size();
-  if (end > at && text[end - 1] == '\r') --end;
-  return text.substr(at, end - at);
-}
+
+ private:
+  const std::string& text_;
+  unsigned long line_ = 1;
+  size_t at_ = 0;
+};
 
 // The source line of a finding and a caret under its column (the column counts characters).
 std::string CaretLines(const std::string& source, unsigned long column, bool colour) {
@@ -87,6 +102,9 @@ int Lint(const std::vector<std::string>& files, const LintOptions& options) {
   const bool colour = terminal && !(noColour && *noColour);
   FileReporter out(options.json, false);
   size_t errors = 0, warnings = 0;
+  // Past the limit findings are counted, not kept: they are the first ones of the files in order.
+  const size_t limit = options.maxFindings == 0 ? SIZE_MAX : options.maxFindings;
+  size_t kept = 0, notShown = 0;
   dsrtool::ProfileTally profiles;
   std::vector<std::vector<dsrtool::LintFinding>> all;
   // Lint places its findings in a file, so standard input or a stream is linted from a copy (see
@@ -97,16 +115,26 @@ int Lint(const std::vector<std::string>& files, const LintOptions& options) {
     std::unique_ptr<StreamCopy> copy;
     if (files[f] == kStandardInput || IsStream(files[f])) {
       std::shared_ptr<const std::string> contents = ReadStream(files[f]);
-      if (contents) copy = StreamCopy::Make(*contents);
+      std::string why;
+      if (contents) copy = StreamCopy::Make(*contents, why);
       if (!copy) {
-        if (contents) Fail(SourceName(files[f]), "cannot be copied for lint to a temporary file");
+        if (contents) Fail(SourceName(files[f]), why);
         ++errors;
         all.emplace_back();
         continue;
       }
       readable[f] = copy->Path();
     }
-    all.push_back(dsrtool::LintFile(readable[f], options.profiles.empty() ? nullptr : &profilesDir, &profiles));
+    dsrtool::LintLeftOut leftOut;
+    dsrtool::LintScope scope{enabled, limit == SIZE_MAX ? SIZE_MAX : limit - std::min(kept, limit), &leftOut};
+    {
+      const ProgressLine progress("linting " + OneLine(SourceName(files[f])), FileSize(readable[f]));
+      all.push_back(dsrtool::LintFile(readable[f], options.profiles.empty() ? nullptr : &profilesDir, &profiles, scope));
+    }
+    for (const dsrtool::LintFinding& finding : all.back()) kept += finding.rule != "profile";
+    notShown += leftOut.errors + leftOut.warnings;
+    errors += leftOut.errors + (options.werror ? leftOut.warnings : 0);
+    warnings += options.werror ? 0 : leftOut.warnings;
     if (!copy) continue;
     // The copy's name is nobody's: findings and messages name the input as every command does.
     for (dsrtool::LintFinding& finding : all.back()) {
@@ -119,15 +147,22 @@ int Lint(const std::vector<std::string>& files, const LintOptions& options) {
   }
   // A folder without any of the profiles named is the wrong folder, not a fault of every set.
   const bool wrongFolder = !options.profiles.empty() && profiles.named > 0 && profiles.missing == profiles.named;
+  size_t shown = 0;
   for (size_t f = 0; f < files.size(); ++f) {
     std::string text;
     bool textRead = false;
+    Lines lines(text);
     for (const dsrtool::LintFinding& finding : all[f]) {
       const dsrtool::LintRule* rule = dsrtool::FindLintRule(finding.rule);
       if (rule && !enabled[static_cast<size_t>(rule - dsrtool::LintRules().data())]) continue;
       if (wrongFolder && finding.rule == "profile") continue;
       const bool error = finding.severity == dsrtool::LintSeverity::kError || options.werror;
       ++(error ? errors : warnings);
+      if (shown == limit) {
+        ++notShown;
+        continue;
+      }
+      ++shown;
       const char* severity = error ? "error" : "warning";
       if (options.json) {
         out.Object({{"file", JsonText(finding.file)},
@@ -152,15 +187,17 @@ int Lint(const std::vector<std::string>& files, const LintOptions& options) {
           std::ifstream in(std::filesystem::u8path(readable[f]), std::ios::binary);
           text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
-        const std::string source = LineOf(text, finding.line);
+        const std::string source = lines.Line(finding.line);
         if (!source.empty() && source.size() < 4096) out.Text(CaretLines(source, finding.column, colour));
       }
     }
   }
+  if (options.json && notShown > 0) out.Object({{"notShown", notShown}});
   if (!out.Finish()) return Fail("standard output", "cannot write");
   std::cerr << (errors + warnings == 0 ? std::string("no errors or warnings")
                                        : Counted(errors, "error", "errors") + " and " + Counted(warnings, "warning", "warnings"))
-            << " in " << Counted(files.size(), "file", "files") << "\n";
+            << " in " << Counted(files.size(), "file", "files")
+            << (notShown > 0 ? " (" + std::to_string(notShown) + " more not shown; --max-findings 0 shows all)" : std::string()) << "\n";
   if (wrongFolder) {
     std::cerr << OneLine("dsrtool: lint: --profiles " + options.profiles + " holds none of the " +
                          Counted(static_cast<size_t>(profiles.named), "profile", "profiles") + " the documents name")
@@ -181,6 +218,7 @@ extern const Subcommand kLint = {"lint", kLintUsage,
       command.add_option("--disable", arguments.lint.disable, "rules not to report (ids, or all)")->delimiter(',');
       command.add_option("--enable", arguments.lint.enable, "rules to report after all (ids, or all)")->delimiter(',');
       command.add_flag("--werror", arguments.lint.werror, "count warnings as errors");
+      command.add_option("--max-findings", arguments.lint.maxFindings, "show at most N findings, the first in the files, and count the rest (default 20; 0 for all)");
       std::string rules = "Rules:\n";
       for (const dsrtool::LintRule& rule : dsrtool::LintRules()) {
         rules += "  " + std::string(rule.id) + " (" + dsrtool::SeverityName(rule.severity) + "): " + rule.summary + "\n";

@@ -14,16 +14,21 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 // The datasheet of `path` as an HTML page: to standard output, or into `output`, replaced only once
 // the page is complete. Findings are placed by line in a file, so standard input or a stream is shown
 // from a private copy, and the page and messages name it as every command does.
-int Show(const std::string& path, const std::string& output, const std::string& profiles) {
+int Show(const std::string& path, const std::string& output, const std::string& profiles, size_t maxFindings) {
   std::string page, error;
   std::unique_ptr<StreamCopy> copy;
   if (path == kStandardInput || IsStream(path)) {
     const std::shared_ptr<const std::string> contents = ReadStream(path);
     if (!contents) return kFailure;
-    copy = StreamCopy::Make(*contents);
-    if (!copy) return Fail(SourceName(path), "cannot be copied to a temporary file");
+    std::string why;
+    copy = StreamCopy::Make(*contents, why);
+    if (!copy) return Fail(SourceName(path), why);
   }
-  const bool shown = dsrtool::ShowDocument(copy ? copy->Path() : path, profiles, page, error);
+  bool shown = false;
+  {
+    const ProgressLine progress("showing " + OneLine(SourceName(path)), FileSize(copy ? copy->Path() : path));
+    shown = dsrtool::ShowDocument(copy ? copy->Path() : path, profiles, page, error, maxFindings);
+  }
   if (copy) {
     ReplaceAll(page, copy->Path(), SourceName(path));
     ReplaceAll(error, copy->Path(), SourceName(path));
@@ -38,12 +43,13 @@ int Show(const std::string& path, const std::string& output, const std::string& 
 
 }  // namespace
 
-extern const Subcommand kShow = {"show", "dsrtool show FILE|- [-o OUT.html] [--profiles DIR]",
+extern const Subcommand kShow = {"show", "dsrtool show FILE|- [-o OUT.html] [--profiles DIR] [--max-findings N]",
     "Write FILE's datasheet, one self-contained HTML page: summary, media, permission matrices, calibration plots, findings",
     [](CLI::App& command, Arguments& arguments) {
       command.add_option("FILE", arguments.input, "device description document (- for standard input)")->required();
       command.add_option("-o,--output", arguments.output, "the page to write (default: standard output)");
       command.add_option("--profiles", arguments.lint.profiles, "the RIP's Profiles folder: show each printer profile's gamut and total ink");
+      command.add_option("--max-findings", arguments.pageFindings, "list at most N lint findings, the first in the file, and count the rest (default 1000; 0 for all)");
     },
     [](Arguments& arguments) -> std::string {
       std::error_code error;
@@ -55,6 +61,6 @@ extern const Subcommand kShow = {"show", "dsrtool show FILE|- [-o OUT.html] [--p
       }
       return {};
     },
-    [](Arguments& arguments) { return Show(arguments.input, arguments.output, arguments.lint.profiles); }};
+    [](Arguments& arguments) { return Show(arguments.input, arguments.output, arguments.lint.profiles, arguments.pageFindings); }};
 
 }  // namespace dsrtool::commands
