@@ -47,7 +47,7 @@ TEST(DsrtoolProgress, ShownOnATerminalForLargeInputOnly) {
   EXPECT_NE(run.out.find(" s\r"), std::string::npos) << "each drawing is taken back by a carriage return";
 
   // lint and show, which read the document and walk it, are shown as one step each.
-  for (const std::string& command : {"lint", "show"}) {
+  for (const std::string command : {"lint", "show"}) {
     run = onTerminal(command + " " + Quote(large) + (command == "show" ? " -o " + Quote(folder.Path("page.html")) : std::string()));
     EXPECT_EQ(run.exitCode, 0) << run.out.substr(0, 2000);
     const std::string step = "dsrtool: " + std::string(command == "lint" ? "linting " : "showing ") + large + " (64 MB) [";

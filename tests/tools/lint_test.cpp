@@ -861,7 +861,7 @@ TEST(Lint, StandardInputCopyIsPrivate) {
   const std::string aFile = folder.Write("a-file", "");
   for (const auto& [tmpdir, reason] : {std::pair<std::string, std::string>{folder.Path("missing"), "No such file or directory"},
                                        {aFile, "it is no folder"}}) {
-    for (const std::string& command : {"lint", "show"}) {
+    for (const std::string command : {"lint", "show"}) {
       SCOPED_TRACE(command + " with TMPDIR " + tmpdir);
       run = dsrtooltest::DsrtoolScript(folder, "TMPDIR=" + dsrtooltest::Quote(tmpdir) + " \"$DSRTOOL\" " + command + " - < " +
                                                    dsrtooltest::Quote(document));
