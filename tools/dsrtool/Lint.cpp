@@ -1184,6 +1184,16 @@ const LintRule* FindLintRule(const std::string& id) {
   return nullptr;
 }
 
+std::vector<WalkFinding> WalkElements(pugi::xml_node root) {
+  std::vector<WalkFinding> out;
+  if (!root) return out;
+  Walker walker;
+  walker.Walk(root);
+  out.reserve(walker.findings.size());
+  for (const Placed& finding : walker.findings) out.push_back({finding.rule->id, finding.offset});
+  return out;
+}
+
 std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem::path* profilesDir, ProfileTally* profiles) {
   std::vector<LintFinding> out;
   HeldReader reader(path);

@@ -12,6 +12,9 @@
 // their position counted from 1.
 #pragma once
 
+#include <pugixml.hpp>
+
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,5 +62,14 @@ struct ProfileTally {
 // folder, or nullptr when the profiles are not checked; `profiles`, when given, counts them.
 std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem::path* profilesDir,
                                   ProfileTally* profiles = nullptr);
+
+// What the walk of a document's elements against the record tables finds (no checks of the
+// model): each finding's rule and the offset of its node (its offset_debug()), in the order of the
+// walk. `root` is the document's root element as the reader loaded it; an empty node gives none.
+struct WalkFinding {
+  const char* rule;
+  ptrdiff_t offset;
+};
+std::vector<WalkFinding> WalkElements(pugi::xml_node root);
 
 }  // namespace dsrtool

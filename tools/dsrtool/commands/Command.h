@@ -164,7 +164,7 @@ struct Arguments {
   std::string input, output, installed, package, before, after;
   std::string indentUnit;  // format's --indent: N spaces or "tab"
   bool json = false, indent = false, inPlace = false, report = false, crlf = false, html = false, verbose = false, force = false,
-       stat = false;
+       stat = false, check = false;
   LintOptions lint;
 
   XmlWriter::Layout Layout() const { return indent ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact; }
