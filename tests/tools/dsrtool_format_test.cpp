@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "    <c>\x83\x58</c>\r\n  </B>\r\n</R>\r\n"},
         LayoutCase{"MixedContentKeptAsItIs", "<R>\n  <p>text <b>bold</b>\n   more</p>\n    <q>  </q>\n  <r/>\n</R>\n",
                    "<R>\n  <p>text <b>bold</b>\n   more</p>\n  <q>  </q>\n  <r/>\n</R>\n"}),
-    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LayoutCase>& test) { return std::string(test.param.name); });
 
 // --check writes nothing: it lists each file that formatting would change and exits 1 if there is
 // one, 0 if there is none, as a hook or a CI step wants.
@@ -339,6 +339,42 @@ TEST(DsrtoolFormat, InPlaceRewritesEachFileAndLeavesBadOnesAlone) {
     EXPECT_EQ(wrong.out, "");
   }
   EXPECT_EQ(ReadFile(delivered), Delivered());
+}
+
+// diff compares meaning, so an edit the reader ignores is no change; what either side holds that
+// the reader ignores or reads otherwise than written is said on standard error after the changes,
+// one line per side with the counts and the first place (where lint places it), and the exit
+// status stays that of the meaning.
+TEST(DsrtoolFormat, DiffSaysWhatTheReaderIgnores) {
+  TempFolder folder;
+  const std::string plain = folder.Write("plain.dsr", Delivered());
+  std::string odd = Delivered();
+  odd.replace(odd.find("<bVisibleMedia>false</bVisibleMedia>"), 36,
+              "<bVisibleMedia>False</bVisibleMedia><bcuttingMedia>true</bcuttingMedia>");
+  odd.replace(odd.find("<MediaInfo>"), 11, "<MediaInfo site=\"Lyon\">");
+  const std::string file = folder.Write("odd.dsr", odd);
+  const Outcome lint = Dsrtool(folder, {"lint", file});
+  const std::string place = lint.out.substr(0, lint.out.find(": "));
+  ASSERT_EQ(place.rfind(file + ":1:", 0), 0u) << lint.out;
+  const std::string counts =
+      ": 1 element the reader ignores, 1 attribute the reader ignores, 1 value the reader reads otherwise than written, first at ";
+
+  const Outcome same = Dsrtool(folder, {"diff", file, file});
+  EXPECT_EQ(same.exitCode, 0) << same.err;
+  EXPECT_EQ(same.out, "");
+  EXPECT_EQ(same.err, "A" + counts + place + " (dsrtool lint says more)\nB" + counts + place + " (dsrtool lint says more)\n");
+  EXPECT_EQ(Dsrtool(folder, {"diff", plain, plain}).err, "");
+
+  const std::string placeInInput = "standard input" + place.substr(file.size());
+  const Outcome piped = DsrtoolScript(folder, "cat " + Quote(file) + " | \"$DSRTOOL\" diff --json - " + Quote(plain));
+  EXPECT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_EQ(piped.out, "[]\n");
+  EXPECT_EQ(piped.err, "A" + counts + placeInInput + " (dsrtool lint says more)\n");
+
+  const Outcome changed = Dsrtool(folder, {"diff", plain, folder.Write("hidden.dsr", odd.replace(odd.find(">true<"), 6, ">false<"))});
+  EXPECT_EQ(changed.exitCode, 1) << changed.err;
+  EXPECT_EQ(changed.out, "changed aMediaInfoList/MediaInfo[English=\"Glossy Vinyl\"]/bVisibleMedia: true -> false\n");
+  EXPECT_THAT(changed.err, HasSubstr("B" + counts));
 }
 
 // The README's git setup in a real repository: the textconv puts both sides in one layout, so that

@@ -49,6 +49,7 @@ const std::vector<LintRule> kRules = {
     {"array-length", kError, "a fixed array with more entries than it holds (the surplus is ignored) or fewer (the read fails)"},
     {"bad-escape", kError, "escaped text with a backslash not followed by x and two characters; the document does not read"},
     {"stray-text", kWarning, "text where elements are expected; it is ignored"},
+    {"ignored-attribute", kWarning, "an attribute the reader does not read (any but the root's strVersion and a lamp's position); it is ignored"},
     {"not-a-number", kError, "an integer or real whose text is not wholly a number; the reader takes what it can"},
     {"out-of-range", kError, "a number beyond what its field holds"},
     {"not-a-boolean", kError, "a boolean other than true or false; it reads as false"},
@@ -147,6 +148,7 @@ class Walker {
 
   void Walk(pugi::xml_node root) {
     stack_.push_back({root, &deviceseries::TableOf<DeviceSeriesModel>(), 0, nullptr});
+    Attributes(root, "strVersion");
     Record(root, deviceseries::TableOf<DeviceSeriesModel>());
     stack_.pop_back();
   }
@@ -272,6 +274,18 @@ class Walker {
       Value(element, child, *field);
     }
     RecordRules(element, table);
+  }
+
+  // The attributes of `element`, which the reader reads, other than `used` (the one attribute the
+  // reader takes there, or none): the reader never looks at them.
+  void Attributes(pugi::xml_node element, const char* used) {
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+      if (used && std::strcmp(attribute.name(), used) == 0) continue;
+      const std::string where = Where();
+      Add(element, "ignored-attribute",
+          "attribute " + std::string(attribute.name()) + " of " + element.name() + (where == "DeviceSeries" ? "" : " in " + where) +
+              " is not read; it is ignored");
+    }
   }
 
   void UnknownNamed(pugi::xml_node child, const RecordTable& table) {
@@ -438,6 +452,7 @@ class Walker {
   // Checks the element `node` of `field`, a child of `parent`.
   void Value(pugi::xml_node parent, pugi::xml_node node, const Field& field) {
     const deviceseries::Shape& shape = field.shape;
+    Attributes(node, nullptr);
     switch (shape.kind) {
       case ValueKind::kInteger:
       case ValueKind::kReal:
@@ -450,6 +465,8 @@ class Walker {
           if (!language) {
             Add(child, "unknown-language",
                 std::string(field.name) + " in " + Where() + ": " + Describe(child) + " is no language; it is ignored");
+          } else {
+            Attributes(child, nullptr);
           }
         }
         break;
@@ -552,9 +569,11 @@ class Walker {
     if (shape.entryKind == ValueKind::kRecord) {
       if (!shape.table) return;
       stack_.push_back({child, &shape.table(), position + 1, field.name});
+      Attributes(child, shape.entryAttribute);
       Record(child, shape.table());
       stack_.pop_back();
     } else {
+      Attributes(child, shape.entryAttribute);
       Scalar(child, shape.entryKind, shape, What{field.name, &shape, position});
     }
     (void)list;

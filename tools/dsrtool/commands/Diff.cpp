@@ -28,6 +28,7 @@ class HeldReader : public xmlio::DeviceSeriesIO2 {
 struct IgnoredContent {
   size_t elements = 0;  // unknown-element, unknown-language, repeated-element
   size_t texts = 0;     // stray-text
+  size_t attributes = 0;  // ignored-attribute
   size_t values = 0;    // not-a-number, not-a-boolean, out-of-range, truncated-value
   std::string first;    // NAME:LINE:COLUMN of the first
 };
@@ -41,6 +42,7 @@ IgnoredContent FindIgnoredContent(const HeldReader& io, const std::string& path,
     const std::string rule = finding.rule;
     size_t* count = rule == "unknown-element" || rule == "unknown-language" || rule == "repeated-element" ? &found.elements
                     : rule == "stray-text"                                                                 ? &found.texts
+                    : rule == "ignored-attribute"                                                          ? &found.attributes
                     : rule == "not-a-number" || rule == "not-a-boolean" || rule == "out-of-range" || rule == "truncated-value"
                         ? &found.values
                         : nullptr;
@@ -64,6 +66,7 @@ std::string IgnoredContentNote(const char* side, const IgnoredContent& found) {
   const auto add = [&what](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
   if (found.elements) add(counted(found.elements, "element the reader ignores", "elements the reader ignores"));
   if (found.texts) add(counted(found.texts, "text the reader ignores", "texts the reader ignores"));
+  if (found.attributes) add(counted(found.attributes, "attribute the reader ignores", "attributes the reader ignores"));
   if (found.values) {
     add(counted(found.values, "value the reader reads otherwise than written", "values the reader reads otherwise than written"));
   }
