@@ -449,7 +449,13 @@ class ExpatCheck {
     Self(user).Report(Markup::kProcessingInstruction);
   }
 
-  static void XMLCALL OnStartElement(void* user, const XML_Char*, const XML_Char**) { Self(user).Report(Markup::kStartTag); }
+  static void XMLCALL OnStartElement(void* user, const XML_Char*, const XML_Char** attributes) {
+    bool preserving = false;
+    for (const XML_Char** attribute = attributes; *attribute; attribute += 2) {
+      preserving = preserving || (std::strcmp(attribute[0], "xml:space") == 0 && std::strcmp(attribute[1], "preserve") == 0);
+    }
+    Self(user).Report(preserving ? Markup::kPreservingStartTag : Markup::kStartTag);
+  }
 
   // The end of an empty-element tag is an event of no bytes.
   static void XMLCALL OnEndElement(void* user, const XML_Char*) { Self(user).Report(Markup::kEndTag); }

@@ -81,6 +81,7 @@ enum class Markup {
   kDeclaration,             // <?xml ...?>
   kDoctype,                 // the whole DOCTYPE, its internal subset included
   kStartTag,                // <name ...> or <name .../>
+  kPreservingStartTag,      // the same, with xml:space="preserve": whitespace inside it is content
   kEndTag,                  // </name>; empty (begin == end) where it closes an empty-element tag
   kComment,                 // <!-- ... -->
   kProcessingInstruction,   // <?target ...?>

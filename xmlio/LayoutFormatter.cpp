@@ -31,10 +31,12 @@ class LayoutFormatter::Collector : public MarkupListener {
     } else {
       Open& parent = open_.back();
       parent.hasMarkup = true;
-      if (!parent.verbatim) Add(begin, open_.size(), kind == Markup::kStartTag ? kElementLine : 0);
+      const bool tag = kind == Markup::kStartTag || kind == Markup::kPreservingStartTag;
+      if (!parent.verbatim) Add(begin, open_.size(), tag ? kElementLine : 0);
     }
-    if (kind == Markup::kStartTag) {
-      const bool verbatim = !open_.empty() && open_.back().verbatim;
+    if (kind == Markup::kStartTag || kind == Markup::kPreservingStartTag) {
+      // xml:space="preserve" says the whitespace inside is content, as text does.
+      const bool verbatim = kind == Markup::kPreservingStartTag || (!open_.empty() && open_.back().verbatim);
       open_.push_back({gaps_.size(), false, verbatim});
     }
   }

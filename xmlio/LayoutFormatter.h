@@ -2,8 +2,8 @@
 // and line endings) and nothing else. Every node stays in its place and keeps its spelling as
 // written, in the document's own encoding: the declaration, a DOCTYPE, comments, processing
 // instructions, CDATA sections, references, attributes, elements nobody reads, text byte for byte.
-// Whitespace inside an element that holds text (a value, or text beside elements) is never
-// touched, nor anything below such an element.
+// Whitespace inside an element that holds text (a value, or text beside elements) or that says
+// xml:space="preserve" is never touched, nor anything below such an element.
 #pragma once
 
 #include <cstddef>

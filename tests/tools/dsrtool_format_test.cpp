@@ -282,7 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<R>\r\n  <A>\x95\x5C</A>\r\n  <B n=\"\x83\x65\">\r\n"
                    "    <c>\x83\x58</c>\r\n  </B>\r\n</R>\r\n"},
         LayoutCase{"MixedContentKeptAsItIs", "<R>\n  <p>text <b>bold</b>\n   more</p>\n    <q>  </q>\n  <r/>\n</R>\n",
-                   "<R>\n  <p>text <b>bold</b>\n   more</p>\n  <q>  </q>\n  <r/>\n</R>\n"}),
+                   "<R>\n  <p>text <b>bold</b>\n   more</p>\n  <q>  </q>\n  <r/>\n</R>\n"},
+        LayoutCase{"SpacePreserved", "<R>\n  <p xml:space=\"preserve\">\n <b/>  <c/>\n</p>\n <q>\n <b/></q>\n  <r/>\n</R>\n",
+                   "<R>\n  <p xml:space=\"preserve\">\n <b/>  <c/>\n</p>\n  <q>\n    <b/>\n  </q>\n  <r/>\n</R>\n"}),
     [](const testing::TestParamInfo<LayoutCase>& test) { return std::string(test.param.name); });
 
 // --check writes nothing: it lists each file that formatting would change and exits 1 if there is
