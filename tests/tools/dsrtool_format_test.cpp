@@ -166,6 +166,18 @@ TEST(DsrtoolFormat, ChangesNothingButTheWhitespaceBetweenElements) {
     EXPECT_THAT(run.err, HasSubstr(bad + ":1:")) << refused;
     EXPECT_EQ(ReadFile(bad), refused);
   }
+
+  // Deep nesting indented grows with the square of its depth: bounded as every output is.
+  std::string deep = "<R>";
+  for (int level = 0; level < 5000; ++level) deep += "<a>";
+  for (int level = 0; level < 5000; ++level) deep += "</a>";
+  deep += "</R>";
+  const std::string nested = folder.Write("deep.dsr", deep);
+  EXPECT_EQ(Format(folder, {nested}).out, deep);
+  const Outcome indentedDeep = Format(folder, {"-i", "--indent=16", nested});
+  EXPECT_EQ(indentedDeep.exitCode, 1);
+  EXPECT_THAT(indentedDeep.err, HasSubstr(nested + ": output size limit exceeded: the formatted document would take "));
+  EXPECT_EQ(ReadFile(nested), deep);
 }
 
 // Every delivered description is in its own layout (tabs, CR LF): formatting gives its own bytes.
