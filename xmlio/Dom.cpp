@@ -249,6 +249,24 @@ class ExpatCheck {
     XML_SetSkippedEntityHandler(parser_, &OnSkippedEntity);
   }
   ~ExpatCheck() { XML_ParserFree(parser_); }
+
+  // Reports every piece of markup and text of the parse to `listener`, as offsets into `text`,
+  // the text parsed from `base` on, whose characters are `unitSize` bytes wide (`bigEndian` for
+  // UTF-16 in that order).
+  void Listen(MarkupListener& listener, const char* text, size_t base, size_t unitSize, bool bigEndian) {
+    listener_ = &listener;
+    text_ = text;
+    base_ = base;
+    unitSize_ = unitSize;
+    bigEndian_ = bigEndian;
+    XML_SetStartDoctypeDeclHandler(parser_, &OnStartDoctype);
+    XML_SetEndDoctypeDeclHandler(parser_, &OnEndDoctype);
+    XML_SetCommentHandler(parser_, &OnComment);
+    XML_SetProcessingInstructionHandler(parser_, &OnProcessingInstruction);
+    XML_SetElementHandler(parser_, &OnStartElement, &OnEndElement);
+    XML_SetCharacterDataHandler(parser_, &OnCharacterData);
+    XML_SetCdataSectionHandler(parser_, &OnStartCdata, &OnEndCdata);
+  }
   ExpatCheck(const ExpatCheck&) = delete;
   ExpatCheck& operator=(const ExpatCheck&) = delete;
 
@@ -352,8 +370,91 @@ class ExpatCheck {
 
   static ExpatCheck& Self(void* user) { return *static_cast<ExpatCheck*>(user); }
 
+  // Where the event expat reports lies in the listened text.
+  size_t EventBegin() const { return base_ + static_cast<size_t>(XML_GetCurrentByteIndex(parser_)); }
+  size_t EventEnd() const { return EventBegin() + static_cast<size_t>(XML_GetCurrentByteCount(parser_)); }
+
+  void Report(Markup kind) {
+    if (!listener_ || doctypeBegin_ != kNoDoctype) return;
+    lastEnd_ = EventEnd();
+    Tell([&] { listener_->OnMarkup(kind, EventBegin(), lastEnd_); });
+  }
+
+  // Calls the listener; running out of memory there stops the parse (no exception may cross expat).
+  template <typename Call> void Tell(const Call& call) {
+    try {
+      call();
+    } catch (const std::bad_alloc&) {
+      if (refusal_.failed) return;
+      refusal_ = OutOfMemory();
+      XML_StopParser(parser_, XML_FALSE);
+    }
+  }
+
+  // Whether the character at `at` of the listened text is the ASCII character `c`.
+  bool UnitIs(size_t at, char c) const {
+    if (unitSize_ == 1) return text_[at] == c;
+    const char low = bigEndian_ ? text_[at + 1] : text_[at];
+    const char high = bigEndian_ ? text_[at] : text_[at + 1];
+    return low == c && high == 0;
+  }
+
+  // expat tells of a DOCTYPE once it has read its name and identifiers; it starts at the first "<"
+  // after the markup before it, which only blanks can separate from it.
+  static void XMLCALL OnStartDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    ExpatCheck& self = Self(user);
+    size_t begin = std::max(self.lastEnd_, self.base_);
+    while (begin < self.EventBegin() && !self.UnitIs(begin, '<')) begin += self.unitSize_;
+    self.doctypeBegin_ = begin;
+  }
+
+  static void XMLCALL OnEndDoctype(void* user) {
+    ExpatCheck& self = Self(user);
+    const size_t begin = self.doctypeBegin_;
+    self.doctypeBegin_ = kNoDoctype;
+    self.Tell([&] { self.listener_->OnMarkup(Markup::kDoctype, begin, self.EventEnd()); });
+  }
+
+  static void XMLCALL OnComment(void* user, const XML_Char*) { Self(user).Report(Markup::kComment); }
+
+  static void XMLCALL OnProcessingInstruction(void* user, const XML_Char*, const XML_Char*) {
+    Self(user).Report(Markup::kProcessingInstruction);
+  }
+
+  static void XMLCALL OnStartElement(void* user, const XML_Char*, const XML_Char** attributes) {
+    bool preserving = false;
+    for (const XML_Char** attribute = attributes; *attribute; attribute += 2) {
+      preserving = preserving || (std::strcmp(attribute[0], "xml:space") == 0 && std::strcmp(attribute[1], "preserve") == 0);
+    }
+    Self(user).Report(preserving ? Markup::kPreservingStartTag : Markup::kStartTag);
+  }
+
+  // The end of an empty-element tag is an event of no bytes.
+  static void XMLCALL OnEndElement(void* user, const XML_Char*) { Self(user).Report(Markup::kEndTag); }
+
+  static void XMLCALL OnCharacterData(void* user, const XML_Char* data, int length) {
+    ExpatCheck& self = Self(user);
+    const size_t begin = self.EventBegin();
+    bool blank = !self.inCdata_ && !self.UnitIs(begin, '&');
+    for (int i = 0; blank && i < length; ++i) blank = data[i] == ' ' || data[i] == '\t' || data[i] == '\n' || data[i] == '\r';
+    self.Tell([&] { self.listener_->OnText(begin, self.EventEnd(), blank); });
+  }
+
+  static void XMLCALL OnStartCdata(void* user) {
+    ExpatCheck& self = Self(user);
+    self.inCdata_ = true;
+    self.Tell([&] { self.listener_->OnText(self.EventBegin(), self.EventEnd(), false); });
+  }
+
+  static void XMLCALL OnEndCdata(void* user) {
+    ExpatCheck& self = Self(user);
+    self.inCdata_ = false;
+    self.Tell([&] { self.listener_->OnText(self.EventBegin(), self.EventEnd(), false); });
+  }
+
   static void XMLCALL OnXmlDecl(void* user, const XML_Char*, const XML_Char* encoding, int) {
     ExpatCheck& self = Self(user);
+    self.Report(Markup::kDeclaration);
     if (!encoding) return;
     const Charset* charset = nullptr;
     const Encoding named = EncodingNamed(encoding, &charset);
@@ -392,10 +493,20 @@ class ExpatCheck {
     Self(user).Refuse(std::string("undeclared entity ") + (parameter ? "%" : "&") + name + ";");
   }
 
+  static constexpr size_t kNoDoctype = static_cast<size_t>(-1);
+
   XML_Parser parser_;
   Encoding encoding_;
   const Charset* converted_;
   Fault refusal_;
+  MarkupListener* listener_ = nullptr;
+  const char* text_ = nullptr;
+  size_t base_ = 0;
+  size_t unitSize_ = 1;
+  bool bigEndian_ = false;
+  size_t doctypeBegin_ = kNoDoctype;
+  size_t lastEnd_ = 0;  // the end of the last markup reported
+  bool inCdata_ = false;
 };
 
 // pugixml keeps text that comes before an element's first child in the element itself
@@ -814,6 +925,65 @@ bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& docum
 bool LoadNamedDocumentFromBuffer(std::string_view contents, const std::string& name, pugi::xml_document& document,
                                  std::string& error, LoadFailure* failure) {
   const Fault fault = ParseCopy(contents, document, failure);
+  if (!fault.failed) return true;
+  if (fault.kind == LoadFailure::kResource) {
+    error = name + ": " + kOutOfMemoryReading;
+  } else {
+    error = fault.line != 0 ? name + ":" + FaultText(fault) : "cannot load " + name + ": " + fault.message;
+  }
+  return false;
+}
+
+namespace {
+
+Fault Scan(std::string_view contents, MarkupListener& listener, ScannedText& scanned) {
+  scanned = ScannedText();
+  scanned.original = contents;
+  Sniffed sniffed = SniffEncoding(reinterpret_cast<const unsigned char*>(contents.data()), contents.size());
+  if (!sniffed.refusal.empty()) return Refusal(1, 1, sniffed.refusal);
+  const Charset* converted = nullptr;
+  if (sniffed.encoding == Encoding::kConverted) {
+    size_t invalidAt = 0;
+    switch (DecodeToUtf8(*sniffed.charset, contents.data(), contents.size(), scanned.decoded, invalidAt)) {
+      case Decoding::kNoDecoder:
+        return Refusal(1, 1, "encoding \"" + std::string(sniffed.charset->name) + "\" has no decoder on this system");
+      case Decoding::kInvalid: {
+        const TextPosition at = PositionAt(scanned.decoded, scanned.decoded.size());
+        return Refusal(at.line, at.column, "bytes that are not a character of " + std::string(sniffed.charset->name) +
+                                               " (the encoding the declaration names)");
+      }
+      case Decoding::kDecoded:
+        break;
+    }
+    scanned.converted = true;
+    converted = sniffed.charset;
+    sniffed.encoding = Encoding::kUtf8;
+  }
+  const std::string_view text = scanned.Text();
+  scanned.start = sniffed.bomSize;
+  if (IsUtf16(sniffed.encoding)) {
+    scanned.unitSize = 2;
+    scanned.bigEndian = sniffed.encoding == Encoding::kUtf16BE;
+    const Fault unpaired = CheckSurrogatePairs(reinterpret_cast<const unsigned char*>(text.data() + scanned.start),
+                                               text.size() - scanned.start, sniffed.encoding);
+    if (unpaired.failed) return unpaired;
+  }
+  ExpatCheck check(sniffed.encoding, converted);
+  check.Listen(listener, text.data(), scanned.start, scanned.unitSize, scanned.bigEndian);
+  return check.Run(text.data() + scanned.start, text.size() - scanned.start);
+}
+
+}  // namespace
+
+bool ScanDocument(std::string_view contents, const std::string& name, MarkupListener& listener, ScannedText& scanned,
+                  std::string& error, LoadFailure* failure) {
+  Fault fault;
+  try {
+    fault = Scan(contents, listener, scanned);
+  } catch (const std::bad_alloc&) {
+    fault = OutOfMemory();
+  }
+  if (failure) *failure = fault.failed ? fault.kind : LoadFailure::kNone;
   if (!fault.failed) return true;
   if (fault.kind == LoadFailure::kResource) {
     error = name + ": " + kOutOfMemoryReading;

@@ -76,6 +76,48 @@ bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& docum
 bool LoadNamedDocumentFromBuffer(std::string_view contents, const std::string& name, pugi::xml_document& document,
                                  std::string& error, LoadFailure* failure = nullptr);
 
+// A piece of markup a scan of a document reports (see ScanDocument).
+enum class Markup {
+  kDeclaration,             // <?xml ...?>
+  kDoctype,                 // the whole DOCTYPE, its internal subset included
+  kStartTag,                // <name ...> or <name .../>
+  kPreservingStartTag,      // the same, with xml:space="preserve": whitespace inside it is content
+  kEndTag,                  // </name>; empty (begin == end) where it closes an empty-element tag
+  kComment,                 // <!-- ... -->
+  kProcessingInstruction,   // <?target ...?>
+};
+
+// What a scan of a document tells, in document order. Offsets count bytes of the scanned text
+// (ScannedText::Text).
+class MarkupListener {
+ public:
+  virtual ~MarkupListener() = default;
+  virtual void OnMarkup(Markup kind, size_t begin, size_t end) = 0;
+  // Character data of an element, one piece at a time: `blank` when the piece is spaces, tabs and
+  // line breaks written as such (a character or entity reference and a CDATA section are never
+  // blank, whatever they stand for).
+  virtual void OnText(size_t begin, size_t end, bool blank) = 0;
+};
+
+// The text a scan reports offsets in, and how its characters are stored.
+struct ScannedText {
+  // The document's own bytes, or for a document the system's converter decodes (Shift_JIS, ...)
+  // the UTF-8 it decodes to.
+  std::string_view Text() const { return converted ? std::string_view(decoded) : original; }
+  std::string_view original;
+  std::string decoded;
+  bool converted = false;
+  size_t start = 0;       // where the document's characters start in Text(): past a byte order mark
+  size_t unitSize = 1;    // 2 for UTF-16
+  bool bigEndian = false; // UTF-16 in big-endian order
+};
+
+// Checks `contents` as LoadNamedDocumentFromBuffer does (the same encodings, refusals and messages,
+// `name` in the place of a path) without building a tree, and tells `listener` of each piece of
+// markup and text. On failure returns false with the reason in `error` and its kind in `failure`.
+[[nodiscard]] bool ScanDocument(std::string_view contents, const std::string& name, MarkupListener& listener,
+                                ScannedText& scanned, std::string& error, LoadFailure* failure = nullptr);
+
 // "NAME:LINE:COLUMN" of the node at `offset` in the document LoadNamedDocumentFromBuffer loaded from
 // `contents`; just NAME when the offset is unknown.
 std::string DescribeOffsetInBuffer(const std::string& name, std::string_view contents, ptrdiff_t offset);

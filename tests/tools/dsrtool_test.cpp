@@ -404,7 +404,7 @@ TEST(Dsrtool, InPlaceRefusesAReadOnlyFileUnlessForced) {
   const std::string package = folder.Write("package.dsr", PackageWithTwoMedia());
   const std::string file = folder.Path("held.dsr");
   const std::vector<std::vector<std::string>> commands = {
-      {"merge", "--in-place", file, package}, {"roundtrip", "--in-place", file}, {"format", "-i", file}};
+      {"merge", "--in-place", file, package}, {"roundtrip", "--in-place", file}, {"format", "-i", "--indent=2", file}};
   for (const std::vector<std::string>& command : commands) {
     const std::string original = InstalledWithAMediumOfTheirOwn() + "\n";
     folder.Write("held.dsr", original);

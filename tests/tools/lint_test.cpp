@@ -101,6 +101,14 @@ TEST(Lint, ElementsOutOfTheirPlaceUnknownOrRepeated) {
        LintSeverity::kError, "expected MediaInfo as entry 1 of aMediaInfoList in DeviceSeries, found MediaInf"},
       {"an unknown language", WithMedium(Edited(Edited(kMedium, "<English>", "<Engl>"), "</English>", "</Engl>")), LintSeverity::kError,
        "Engl is no language"},
+      {"an attribute of the root", Edited(WithMedium(kMedium), "<DeviceSeries ", "<DeviceSeries vendor=\"x\" "), LintSeverity::kWarning,
+       "attribute vendor of DeviceSeries is not read; it is ignored"},
+      {"an attribute of a record", WithMedium(Edited(kMedium, "<MediaInfo>", "<MediaInfo site=\"Lyon\">")), LintSeverity::kWarning,
+       "attribute site of MediaInfo in medium \"Glossy Vinyl\" is not read"},
+      {"an attribute of a value", WithMedium(Edited(kMedium, "<nDryTime>", "<nDryTime unit=\"s\">")), LintSeverity::kWarning,
+       "attribute unit of nDryTime in medium \"Glossy Vinyl\" is not read"},
+      {"an attribute of a language", WithMedium(Edited(kMedium, "<English>", "<English xml:lang=\"en\">")), LintSeverity::kWarning,
+       "attribute xml:lang of English in medium \"Glossy Vinyl\" is not read"},
   });
 }
 

@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +53,7 @@ const std::vector<LintRule> kRules = {
     {"array-length", kError, "a fixed array with more entries than it holds (the surplus is ignored) or fewer (the read fails)"},
     {"bad-escape", kError, "escaped text with a backslash not followed by x and two characters; the document does not read"},
     {"stray-text", kWarning, "text where elements are expected; it is ignored"},
+    {"ignored-attribute", kWarning, "an attribute the reader does not read (any but the root's strVersion and a lamp's position); it is ignored"},
     {"not-a-number", kError, "an integer or real whose text is not wholly a number; the reader takes what it can"},
     {"out-of-range", kError, "a number beyond what its field holds"},
     {"not-a-boolean", kError, "a boolean other than true or false; it reads as false"},
@@ -93,10 +95,16 @@ const LintRule* Rule(const char* id) {
 class Findings {
  public:
   explicit Findings(const LintScope& scope) : enabled_(scope.enabled), limit_(scope.maxFindings) {}
+  // Keeps none: hands each finding to `each` as it is made, for a caller that only counts them.
+  explicit Findings(std::function<void(const Placed&)> each) : limit_(0), each_(std::move(each)) {}
 
   // Keeps the finding (when its rule is reported and the limit leaves room); its serial number
   // finds it again, 0 when it was not kept at all.
   size_t push_back(Placed finding) {
+    if (each_) {
+      each_(finding);
+      return 0;
+    }
     if (!Reported(finding.rule)) return 0;
     finding.serial = ++serial_;
     if (std::strcmp(finding.rule->id, "profile") == 0) {
@@ -149,6 +157,7 @@ class Findings {
   std::vector<Placed> kept_;
   std::vector<Placed> unlimited_;
   LintLeftOut leftOut_;
+  std::function<void(const Placed&)> each_;
 };
 
 // A value a message quotes, in the form of the text outputs: a control character, an invisible
@@ -219,6 +228,7 @@ class Walker {
 
   void Walk(pugi::xml_node root) {
     stack_.push_back({root, &deviceseries::TableOf<DeviceSeriesModel>(), 0, nullptr});
+    Attributes(root, "strVersion");
     Record(root, deviceseries::TableOf<DeviceSeriesModel>());
     stack_.pop_back();
   }
@@ -353,6 +363,18 @@ class Walker {
       Value(element, child, *field);
     }
     RecordRules(element, table);
+  }
+
+  // The attributes of `element`, which the reader reads, other than `used` (the one attribute the
+  // reader takes there, or none): the reader never looks at them.
+  void Attributes(pugi::xml_node element, const char* used) {
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+      if (used && std::strcmp(attribute.name(), used) == 0) continue;
+      const std::string where = Where();
+      Add(element, "ignored-attribute",
+          "attribute " + std::string(attribute.name()) + " of " + element.name() + (where == "DeviceSeries" ? "" : " in " + where) +
+              " is not read; it is ignored");
+    }
   }
 
   void UnknownNamed(pugi::xml_node child, const RecordTable& table) {
@@ -519,6 +541,7 @@ class Walker {
   // Checks the element `node` of `field`, a child of `parent`.
   void Value(pugi::xml_node parent, pugi::xml_node node, const Field& field) {
     const deviceseries::Shape& shape = field.shape;
+    Attributes(node, nullptr);
     switch (shape.kind) {
       case ValueKind::kInteger:
       case ValueKind::kReal:
@@ -531,6 +554,8 @@ class Walker {
           if (!language) {
             Add(child, "unknown-language",
                 std::string(field.name) + " in " + Where() + ": " + Describe(child) + " is no language; it is ignored");
+          } else {
+            Attributes(child, nullptr);
           }
         }
         break;
@@ -633,9 +658,11 @@ class Walker {
     if (shape.entryKind == ValueKind::kRecord) {
       if (!shape.table) return;
       stack_.push_back({child, &shape.table(), position + 1, field.name});
+      Attributes(child, shape.entryAttribute);
       Record(child, shape.table());
       stack_.pop_back();
     } else {
+      Attributes(child, shape.entryAttribute);
       Scalar(child, shape.entryKind, shape, What{field.name, &shape, position});
     }
     (void)list;
@@ -1269,6 +1296,13 @@ const LintRule* FindLintRule(const std::string& id) {
     if (id == rule.id) return &rule;
   }
   return nullptr;
+}
+
+void WalkElements(pugi::xml_node root, const std::function<void(const WalkFinding&)>& each) {
+  if (!root) return;
+  Findings counted([&each](const Placed& finding) { each({finding.rule->id, finding.offset}); });
+  Walker walker(counted);
+  walker.Walk(root);
 }
 
 std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem::path* profilesDir, ProfileTally* profiles,

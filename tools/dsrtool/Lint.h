@@ -12,9 +12,12 @@
 // their position counted from 1.
 #pragma once
 
+#include <pugixml.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,5 +83,15 @@ struct LintScope {
 // folder, or nullptr when the profiles are not checked; `profiles`, when given, counts them.
 std::vector<LintFinding> LintFile(const std::string& path, const std::filesystem::path* profilesDir,
                                   ProfileTally* profiles = nullptr, const LintScope& scope = {});
+
+// What the walk of a document's elements against the record tables finds (no checks of the
+// model): each finding's rule and the offset of its node (its offset_debug()), handed to `each` in
+// the order of the walk and kept nowhere, so that a caller that counts them holds nothing per
+// finding. `root` is the document's root element as the reader loaded it; an empty node gives none.
+struct WalkFinding {
+  const char* rule;
+  ptrdiff_t offset;
+};
+void WalkElements(pugi::xml_node root, const std::function<void(const WalkFinding&)>& each);
 
 }  // namespace dsrtool

@@ -162,7 +162,7 @@ struct Arguments {
   std::string input, output, installed, package, before, after;
   std::string indentUnit;  // format's --indent: N spaces or "tab"
   bool json = false, indent = false, inPlace = false, report = false, crlf = false, html = false, verbose = false, force = false,
-       stat = false;
+       stat = false, check = false;
   LintOptions lint;
   // show's --max-findings: a page, unlike a terminal, holds many findings, but not without end.
   size_t pageFindings = 1000;

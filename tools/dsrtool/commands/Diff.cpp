@@ -2,22 +2,105 @@
 #include "tools/dsrtool/commands/Command.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <new>
 
 #include "tools/dsrtool/ChangePages.h"
 #include "tools/dsrtool/DocumentDiff.h"
-#include <map>
+#include "tools/dsrtool/Lint.h"
+#include "xmlio/Dom.h"
 
 namespace dsrtool::commands {
 namespace {
 
-// compares. The model is released before returning; only the text is kept.
-bool WrittenDocument(const std::string& path, std::string& written, std::vector<std::string>* mediaNames = nullptr) {
+// The reader, with the tree it loaded kept for a walk of the elements.
+class HeldReader : public xmlio::DeviceSeriesIO2 {
+ public:
+  explicit HeldReader(const std::string& path) : xmlio::ICommonIO(path), DeviceSeriesIO2(path) {}
+  const pugi::xml_document* Held() const { return holder_.Document(); }
+};
+
+// What a document says that the reader ignores or reads otherwise than written, as lint's walk of
+// its elements finds it: counted by kind, and the first place.
+struct IgnoredContent {
+  size_t elements = 0;  // unknown-element, unknown-language, repeated-element
+  size_t texts = 0;     // stray-text
+  size_t attributes = 0;  // ignored-attribute
+  size_t values = 0;    // not-a-number, not-a-boolean, out-of-range, truncated-value
+  std::string first;    // NAME:LINE:COLUMN of the first
+};
+
+IgnoredContent FindIgnoredContent(const HeldReader& io, const std::string& path, const std::string* contents) {
+  IgnoredContent found;
+  const pugi::xml_document* document = io.Held();
+  if (!document) return found;
+  ptrdiff_t first = -1;
+  dsrtool::WalkElements(document->child(io.RootElementName()), [&found, &first](const dsrtool::WalkFinding& finding) {
+    const std::string_view rule = finding.rule;
+    size_t* count = rule == "unknown-element" || rule == "unknown-language" || rule == "repeated-element" ? &found.elements
+                    : rule == "stray-text"                                                                 ? &found.texts
+                    : rule == "ignored-attribute"                                                          ? &found.attributes
+                    : rule == "not-a-number" || rule == "not-a-boolean" || rule == "out-of-range" || rule == "truncated-value"
+                        ? &found.values
+                        : nullptr;
+    if (!count) return;
+    ++*count;
+    if (finding.offset >= 0 && (first < 0 || finding.offset < first)) first = finding.offset;
+  });
+  if (first >= 0) {
+    found.first = contents ? xmlio::DescribeOffsetInBuffer(SourceName(path), *contents, first) : xmlio::DescribeOffset(path, first);
+  }
+  return found;
+}
+
+// One line for standard error about what `side` holds that the reader ignores or reads otherwise,
+// or nothing: "B: 2 elements the reader ignores, first at x.dsr:1201:5 (dsrtool lint says more)".
+std::string IgnoredContentNote(const char* side, const IgnoredContent& found) {
+  const auto counted = [](size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+  };
+  std::string what;
+  const auto add = [&what](const std::string& part) { what += (what.empty() ? "" : ", ") + part; };
+  if (found.elements) add(counted(found.elements, "element the reader ignores", "elements the reader ignores"));
+  if (found.texts) add(counted(found.texts, "text the reader ignores", "texts the reader ignores"));
+  if (found.attributes) add(counted(found.attributes, "attribute the reader ignores", "attributes the reader ignores"));
+  if (found.values) {
+    add(counted(found.values, "value the reader reads otherwise than written", "values the reader reads otherwise than written"));
+  }
+  if (what.empty()) return {};
+  return std::string(side) + ": " + what + ", first at " + found.first + " (dsrtool lint says more)";
+}
+
+// Reads `path` as the installer does and writes it again into `written`, as the library's writer
+// writes it, which is what diff compares. The model is released before returning; only the text is
+// kept. `ignored`, when given, receives what the document holds that the reader ignores.
+bool WrittenDocument(const std::string& path, std::string& written, std::vector<std::string>* mediaNames = nullptr,
+                     IgnoredContent* ignored = nullptr) {
   DeviceSeriesModel model;
   int32_t version = 0;
-  if (!ReadModel(path, model, &version)) return false;
+  {
+    const std::string name = SourceName(path);
+    HeldReader io(name);
+    std::shared_ptr<const std::string> contents;
+    uint64_t bytes = 0;
+    if (path == kStandardInput || IsStream(path)) {
+      contents = ReadStream(path);
+      if (!contents) return false;
+      bytes = contents->size();
+      io.SetContents(contents);
+    } else {
+      bytes = FileSize(path);
+    }
+    if (!ReadWithProgress(io, model, name, bytes)) {
+      Fail(name, io.LastError().empty() ? "cannot be read" : io.LastError());
+      return false;
+    }
+    version = io.GetVersionNumber();
+    if (ignored) *ignored = FindIgnoredContent(io, path, contents.get());
+  }
   if (mediaNames) {
     for (int32_t i = 0; i < model.aMediaInfoList.GetSize(); ++i) mediaNames->push_back(model.aMediaInfoList[i].strMediaName[0]);
   }
@@ -32,6 +115,15 @@ bool WrittenDocument(const std::string& path, std::string& written, std::vector<
   }
   written = std::move(sink.text);
   return true;
+}
+
+// Says on standard error, after the changes, what either side holds that the reader ignores: the
+// comparison of meaning cannot show an edit there.
+void NoteIgnoredContent(const IgnoredContent& before, const IgnoredContent& after) {
+  std::fflush(stdout);
+  for (const std::string& note : {IgnoredContentNote("A", before), IgnoredContentNote("B", after)}) {
+    if (!note.empty()) std::fprintf(stderr, "%s\n", OneLine(note).c_str());
+  }
 }
 
 // One difference as a line: "changed PATH: OLD -> NEW", "added PATH[: NEW]", "removed PATH[: OLD]".
@@ -176,7 +268,10 @@ std::string Coloured(const dsrtool::Change& change, const std::string& line) {
 int Diff(const std::string& before, const std::string& after, bool json, bool stat) {
   std::string a, b;
   std::vector<std::string> mediaBefore, mediaAfter;
-  if (!WrittenDocument(before, a, &mediaBefore) || !WrittenDocument(after, b, &mediaAfter)) return kUsageError;
+  IgnoredContent ignoredBefore, ignoredAfter;
+  if (!WrittenDocument(before, a, &mediaBefore, &ignoredBefore) || !WrittenDocument(after, b, &mediaAfter, &ignoredAfter)) {
+    return kUsageError;
+  }
   // Colour only where a person reads it, and never when NO_COLOR asks for none.
   const char* noColour = std::getenv("NO_COLOR");
   const bool colour = !json && !stat && dsrtool::StandardOutputIsTerminal() && !(noColour && *noColour) &&
@@ -215,13 +310,15 @@ int Diff(const std::string& before, const std::string& after, bool json, bool st
     Fail("standard output", "cannot write");
     return kUsageError;
   }
+  NoteIgnoredContent(ignoredBefore, ignoredAfter);
   return count == 0 ? kSuccess : kFailure;
 }
 
 // diff --html: the differences as one page on standard output; exits as diff does.
 int DiffPage(const std::string& before, const std::string& after) {
   std::string a, b;
-  if (!WrittenDocument(before, a) || !WrittenDocument(after, b)) return kUsageError;
+  IgnoredContent ignoredBefore, ignoredAfter;
+  if (!WrittenDocument(before, a, nullptr, &ignoredBefore) || !WrittenDocument(after, b, nullptr, &ignoredAfter)) return kUsageError;
   std::vector<dsrtool::Change> changes;
   try {
     changes = dsrtool::DiffWrittenDocuments(a, b);
@@ -233,6 +330,7 @@ int DiffPage(const std::string& before, const std::string& after) {
     Fail("standard output", "cannot write");
     return kUsageError;
   }
+  NoteIgnoredContent(ignoredBefore, ignoredAfter);
   return changes.empty() ? kSuccess : kFailure;
 }
 

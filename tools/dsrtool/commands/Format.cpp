@@ -1,115 +1,181 @@
-// dsrtool format: a document written again in its own layout and version.
+// dsrtool format: a document laid out again, changing only the whitespace between its elements.
 #include "tools/dsrtool/commands/Command.h"
 
-#include <fstream>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "deviceseries/Limits.h"
+#include "xmlio/LayoutFormatter.h"
+#include "xmlio/RegularFile.h"
 
 namespace dsrtool::commands {
 namespace {
 
-// The layout of a document is judged from this many bytes at its start.
-constexpr size_t kLayoutShownWithin = 1 << 16;
+using xmlio::LayoutFormatter;
+using xmlio::TextLayout;
 
-// How a document's text is laid out: compact, or a line per element with an indentation unit and a
-// line break.
-struct TextLayout {
-  bool indented = false;
-  std::string unit = "  ";
-  std::string lineBreak = "\n";
+// The bytes of a document: a stream's, or a regular file's read whole (into a block that is not
+// first filled with zeros: a hundred megabytes are written once, not twice).
+struct Contents {
+  std::shared_ptr<const std::string> stream;
+  std::unique_ptr<char[]> file;
+  std::string_view bytes;
 };
 
-// The layout `text` is written in, judged from its first lines (kLayoutShownWithin bytes): a tag followed by a line break
-// means one element a line (CR LF when the break is one), and the leading blanks of the first
-// indented line are one level. A document without such a break is compact. A document in UTF-16 is
-// taken for compact: it is written again in UTF-8 in any case.
-TextLayout FoundLayout(std::string_view text) {
-  TextLayout layout;
-  // The first tag that ends a line; npos is the largest size_t.
-  const size_t lineEnd = std::min(text.find(">\n"), text.find(">\r\n"));
-  if (lineEnd == std::string_view::npos) return layout;
-  layout.indented = true;
-  layout.lineBreak = text[lineEnd + 1] == '\r' ? "\r\n" : "\n";
-  layout.unit.clear();
-  // The first line that starts with blanks before a tag gives the unit; none means no indentation.
-  for (size_t at = text.find('\n', lineEnd); at != std::string_view::npos && at < kLayoutShownWithin; at = text.find('\n', at + 1)) {
-    const size_t start = at + 1;
-    const size_t end = text.find_first_not_of(" \t", start);
-    if (end == std::string_view::npos) break;
-    if (end > start && text[end] == '<') {
-      layout.unit = std::string(text.substr(start, end - start));
-      break;
-    }
+// Reads the regular file at `path` whole into `contents`; on failure prints the reason and returns
+// false. Anything but a regular file is refused as the reader refuses it.
+bool ReadWholeFile(const std::string& path, Contents& contents) {
+  xmlio::RegularFile file;
+  std::string reason;
+  if (!file.Open(path, reason)) {
+    Fail(path, "cannot load " + path + ": " + reason);
+    return false;
   }
-  return layout;
+  const size_t expected = static_cast<size_t>(file.Size());
+  contents.file.reset(new char[expected + 1]);
+  size_t size = 0;
+  for (size_t got = 0; size < expected; size += got) {
+    if (!file.ReadAt(size, contents.file.get() + size, expected - size, got, reason)) {
+      Fail(path, "cannot load " + path + ": " + reason);
+      return false;
+    }
+    if (got == 0) break;
+  }
+  contents.bytes = std::string_view(contents.file.get(), size);
+  return true;
 }
 
-// Writes `path` again in its own layout (or the one asked for), keeping the document's own version:
-// to standard output, or onto the file itself with `inPlace`.
-int Format(const std::string& path, const std::string& indent, bool crlf, bool inPlace, bool force) {
-  if (inPlace && RefuseReadOnly(path, force) != kSuccess) return kFailure;
-  const std::string name = SourceName(path);
-  DeviceSeriesModel model;
-  int32_t version = 0;
-  TextLayout layout;
-  uint64_t bytes = 0;
-  {
-    DeviceSeriesIO2 io(name);
-    if (path == kStandardInput || IsStream(path)) {
-      std::shared_ptr<const std::string> contents = ReadStream(path);
-      if (!contents) return kFailure;
-      layout = FoundLayout(*contents);
-      bytes = contents->size();
-      io.SetContents(std::move(contents));
-    } else {
-      bytes = FileSize(path);
-    }
-    if (!ReadWithProgress(io, model, name, bytes)) {
-      return Fail(name, io.LastError().empty() ? "cannot be read" : io.LastError());
-    }
-    version = io.GetVersionNumber();
-    if (path != kStandardInput && !IsStream(path)) {
-      // The file has been read as a document; its first lines show its layout.
-      std::string head(kLayoutShownWithin, '\0');
-      std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
-      file.read(&head[0], static_cast<std::streamsize>(head.size()));
-      head.resize(static_cast<size_t>(file.gcount()));
-      layout = FoundLayout(head);
-    }
+// Compares what is written with `original`, keeping nothing.
+class ComparingSink : public xmlio::OutputSink {
+ public:
+  explicit ComparingSink(std::string_view original) : original_(original) {}
+  void Write(const char* data, size_t size) override {
+    if (differs_) return;
+    differs_ = size > original_.size() - at_ || std::memcmp(original_.data() + at_, data, size) != 0;
+    at_ += size;
   }
+  bool Differs() const { return differs_ || at_ != original_.size(); }
+
+ private:
+  std::string_view original_;
+  size_t at_ = 0;
+  bool differs_ = false;
+};
+
+// Writes to standard output as it goes.
+class StandardOutputSink : public xmlio::OutputSink {
+ public:
+  void Write(const char* data, size_t size) override {
+    if (std::fwrite(data, 1, size, stdout) != size) throw std::runtime_error("cannot write");
+  }
+};
+
+// What format is asked to do with each file.
+struct FormatRequest {
+  std::string indent;  // --indent: N spaces or "tab"; empty for the file's own
+  bool crlf = false;
+  bool inPlace = false;
+  bool force = false;
+  bool check = false;
+};
+
+// Lays `path` out again, in its own layout or the one asked for: to standard output, onto the file
+// itself with `inPlace`, or with `check` only saying (its name on standard output, exit status 1)
+// whether that would change it.
+int Format(const std::string& path, const FormatRequest& request) {
+  if (request.inPlace && RefuseReadOnly(path, request.force) != kSuccess) return kFailure;
+  const std::string name = SourceName(path);
+  Contents contents;
+  try {
+    if (path == kStandardInput || IsStream(path)) {
+      contents.stream = ReadStream(path);
+      if (!contents.stream) return kFailure;
+      contents.bytes = *contents.stream;
+    } else if (!ReadWholeFile(path, contents)) {
+      return kFailure;
+    }
+  } catch (const std::bad_alloc&) {
+    return Fail(name, xmlio::kOutOfMemoryReading);
+  }
+  const std::string_view bytes = contents.bytes;
+  LayoutFormatter formatter;
+  try {
+    std::string error;
+    const ProgressLine progress("reading " + OneLine(name), bytes.size());
+    if (!formatter.Scan(bytes, name, error)) return Fail(name, error);
+  } catch (const std::bad_alloc&) {
+    return Fail(name, xmlio::kOutOfMemoryReading);
+  }
+  TextLayout layout = formatter.FoundLayout();
   // Either option sets the whole layout, whatever the file's: one form for every input (git's
   // textconv needs that), two spaces and LF unless said otherwise.
-  if (!indent.empty() || crlf) {
+  if (!request.indent.empty() || request.crlf) {
     layout.indented = true;
-    layout.unit = indent == "tab" ? std::string("\t") : std::string(indent.empty() ? 2 : static_cast<size_t>(std::stoi(indent)), ' ');
-    layout.lineBreak = crlf ? "\r\n" : "\n";
+    layout.unit = request.indent == "tab" ? std::string("\t")
+                                          : std::string(request.indent.empty() ? 2 : static_cast<size_t>(std::stoi(request.indent)), ' ');
+    layout.lineBreak = request.crlf ? "\r\n" : "\n";
   }
-  DeviceSeriesIO2 io(path);
-  io.SetLayout(layout.indented ? XmlWriter::Layout::kIndented : XmlWriter::Layout::kCompact);
-  io.SetIndentation(layout.unit, layout.lineBreak);
-  const std::string stamped = io.StampedVersion(version);
-  auto progress = WritingProgress(inPlace ? path : "standard output", model);
-  xmlio::StringSink document;
-  const bool saved = inPlace ? io.Save(model, stamped) : io.SaveTo(document, model, stamped);
-  progress.reset();
-  if (inPlace) return saved ? kSuccess : Fail(path, io.LastError());
-  if (!saved) return Fail("standard output", io.LastError());
+  // Deep nesting indented grows with the square of its depth: bounded as every output is.
+  const uint64_t size = formatter.SizeIn(layout);
+  const uint64_t limit = deviceseries::OutputLimit(bytes.size());
+  if (size > limit) {
+    return Fail(name, "output size limit exceeded: the formatted document would take " + std::to_string(size) +
+                          " bytes, more than " + std::to_string(limit) + " (16 per byte of the " +
+                          std::to_string(bytes.size()) + " bytes read + 16777216)");
+  }
+  bool differs = true;
+  if (request.check || request.inPlace) {
+    ComparingSink compared(bytes);
+    formatter.Write(layout, compared);
+    differs = compared.Differs();
+  }
+  if (request.check) {
+    if (differs && !WriteStandardOutput(OneLine(name) + "\n")) return Fail("standard output", "cannot write");
+    return differs ? kFailure : kSuccess;
+  }
+  const ProgressLine progress("writing " + OneLine(request.inPlace ? name : std::string("standard output")), size);
+  if (request.inPlace) {
+    // A file already in its form is left untouched, its time stamp included.
+    if (!differs) return kSuccess;
+    try {
+      xmlio::ReplacingFileSink sink(path);
+      formatter.Write(layout, sink);
+      sink.Commit();
+    } catch (const xmlio::SaveError& error) {
+      return Fail(path, error.what());
+    }
+    return kSuccess;
+  }
   dsrtool::SetBinaryStandardOutput();
-  return WriteStandardOutput(document.text) ? kSuccess : Fail("standard output", "cannot write");
+  try {
+    StandardOutputSink out;
+    formatter.Write(layout, out);
+  } catch (const std::runtime_error&) {
+    return Fail("standard output", "cannot write");
+  }
+  return std::fflush(stdout) == 0 ? kSuccess : Fail("standard output", "cannot write");
 }
 
 }  // namespace
 
-extern const Subcommand kFormat = {"format", "dsrtool format FILE... [-i [--force]] [--indent=N|tab] [--crlf]",
-    "Write each FILE again, keeping its version and its layout: to standard output, or onto FILE with -i",
+extern const Subcommand kFormat = {"format", "dsrtool format FILE... [-i [--force] | --check] [--indent=N|tab] [--crlf]",
+    "Lay each FILE out again, changing only the whitespace between elements: to standard output, onto FILE with -i",
     [](CLI::App& command, Arguments& arguments) {
       AddFiles(command, arguments);
       command.add_flag("-i,--in-place", arguments.inPlace, "rewrite each FILE itself, replacing it once the new one is complete");
       command.add_option("--indent", arguments.indentUnit, "one element a line, indented by N spaces or a tab a level");
       command.add_flag("--crlf", arguments.crlf, "one element a line, ending in CR LF");
       AddForce(command, arguments);
+      command.add_flag("--check,--dry-run", arguments.check,
+                       "write nothing; list each FILE that formatting would change and exit 1 if there is one");
     },
     [](Arguments& arguments) -> std::string {
       if (const std::string twice = StandardInputOnce(arguments.files); !twice.empty()) return twice;
       if (arguments.force && !arguments.inPlace) return "--force goes with -i";
+      if (arguments.check && arguments.inPlace) return "--check and -i exclude each other";
       if (arguments.inPlace) {
         for (const std::string& file : arguments.files) {
           if (file == kStandardInput || IsStream(file)) return "-i needs files; " + SourceName(file) + " is not one";
@@ -124,9 +190,8 @@ extern const Subcommand kFormat = {"format", "dsrtool format FILE... [-i [--forc
       return {};
     },
     [](Arguments& arguments) {
-      return ForEachFile(arguments.files, [&](const std::string& file) {
-        return Format(file, arguments.indentUnit, arguments.crlf, arguments.inPlace, arguments.force);
-      });
+      const FormatRequest request{arguments.indentUnit, arguments.crlf, arguments.inPlace, arguments.force, arguments.check};
+      return ForEachFile(arguments.files, [&](const std::string& file) { return Format(file, request); });
     }};
 
 }  // namespace dsrtool::commands
