@@ -914,6 +914,16 @@ Fault ParseCopy(std::string_view contents, pugi::xml_document& document, LoadFai
 
 }  // namespace
 
+namespace {
+
+// The message of `fault` in a document named `name`: "NAME:LINE:COLUMN: what" where it has a place.
+std::string NamedFaultText(const std::string& name, const Fault& fault) {
+  if (fault.kind == LoadFailure::kResource) return name + ": " + kOutOfMemoryReading;
+  return fault.line != 0 ? name + ":" + FaultText(fault) : "cannot load " + name + ": " + fault.message;
+}
+
+}  // namespace
+
 bool LoadDocumentFromBuffer(std::string_view contents, pugi::xml_document& document, std::string& error,
                             LoadFailure* failure) {
   const Fault fault = ParseCopy(contents, document, failure);
@@ -926,11 +936,7 @@ bool LoadNamedDocumentFromBuffer(std::string_view contents, const std::string& n
                                  std::string& error, LoadFailure* failure) {
   const Fault fault = ParseCopy(contents, document, failure);
   if (!fault.failed) return true;
-  if (fault.kind == LoadFailure::kResource) {
-    error = name + ": " + kOutOfMemoryReading;
-  } else {
-    error = fault.line != 0 ? name + ":" + FaultText(fault) : "cannot load " + name + ": " + fault.message;
-  }
+  error = NamedFaultText(name, fault);
   return false;
 }
 
@@ -985,11 +991,7 @@ bool ScanDocument(std::string_view contents, const std::string& name, MarkupList
   }
   if (failure) *failure = fault.failed ? fault.kind : LoadFailure::kNone;
   if (!fault.failed) return true;
-  if (fault.kind == LoadFailure::kResource) {
-    error = name + ": " + kOutOfMemoryReading;
-  } else {
-    error = fault.line != 0 ? name + ":" + FaultText(fault) : "cannot load " + name + ": " + fault.message;
-  }
+  error = NamedFaultText(name, fault);
   return false;
 }
 
