@@ -34,7 +34,7 @@ bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const st
       // by another program, or an I/O error): replacing it unread could lose the user's media.
       if (platform.QueryPath(target).kind == PathKind::kMissing) {
         writer.WritePayloadFile(target, resourceId, backup);
-      } else if (!writer.ReportInTheWay(target, target)) {
+      } else {
         writer.ReportError(target, kCannotOpenText);
       }
       return true;
@@ -51,7 +51,7 @@ bool UpdateDeviceDescription(Platform& platform, PayloadWriter& writer, const st
   }
   // A read-only description is not to be replaced; nothing is written for it, not even the copy.
   if (!MayReplace(platform, target)) {
-    if (!writer.ReportInTheWay(target, target)) writer.ReportError(target, kCannotOpenText);
+    writer.ReportError(target, kCannotOpenText);
     return true;
   }
 

@@ -11,8 +11,8 @@ namespace {
 // How many taken names the sink steps over before it gives up.
 constexpr int kNameAttempts = 100;
 
-// Sixteen hexadecimal digits that another process cannot predict: the system's random source,
-// mixed with the clock and a counter so that two names never repeat even without it.
+}  // namespace
+
 std::string RandomUniquePart() {
   static std::atomic<uint64_t> counter{0};
   uint64_t value = (counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull;
@@ -32,6 +32,8 @@ std::string RandomUniquePart() {
   }
   return text;
 }
+
+namespace {
 
 // Where a fresh temporary file for `target` goes: beside it, named after it. A very long file name
 // gives way to a short one, so that the added part never pushes the name over the system's limit.

@@ -45,6 +45,11 @@ class SaveError : public std::runtime_error {
   Step step_;
 };
 
+// Sixteen hexadecimal digits that another process cannot predict: the system's random source,
+// mixed with the clock and a counter so that two names never repeat even without it. The part a
+// fresh temporary name gets.
+std::string RandomUniquePart();
+
 class ReplacingFileSink : public OutputSink {
  public:
   // Yields the part of a temporary name that makes it unique; called again when a name is taken.

@@ -1277,14 +1277,6 @@ void PlaceReaderError(const std::string& path, const std::string& error, LintFin
   finding.message = error.substr(at + (at < error.size() && error[at] == ' ' ? 1 : 0));
 }
 
-// The reader that lints: it keeps the parsed document after the read, so that the walk and the
-// model's checks look at the same document the reader read.
-class HeldReader : public xmlio::DeviceSeriesIO2 {
- public:
-  explicit HeldReader(const std::string& path) : xmlio::ICommonIO(path), DeviceSeriesIO2(path) {}
-  const pugi::xml_document* Held() const { return holder_.Document(); }
-};
-
 }  // namespace
 
 const char* SeverityName(LintSeverity severity) { return severity == LintSeverity::kError ? "error" : "warning"; }

@@ -21,7 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "deviceseriesio/DeviceSeriesIO.h"
+
 namespace dsrtool {
+
+// A reader that keeps the parsed document after the read, so that a walk of its elements looks at
+// the document the reader read; null before a read.
+class HeldReader : public xmlio::DeviceSeriesIO2 {
+ public:
+  explicit HeldReader(const std::string& path) : xmlio::ICommonIO(path), DeviceSeriesIO2(path) {}
+  const pugi::xml_document* Held() const { return holder_.Document(); }
+};
 
 enum class LintSeverity { kError, kWarning };
 

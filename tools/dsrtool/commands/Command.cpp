@@ -2,12 +2,10 @@
 #include "tools/dsrtool/commands/Command.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <new>
-#include <random>
 #include <system_error>
 
 #include "xmlio/FileSystem.h"
@@ -102,11 +100,17 @@ std::unique_ptr<ProgressLine> WritingProgress(const std::string& name, const Dev
 // stream is read whole first (see IsStream).
 bool ReadModel(const std::string& path, DeviceSeriesModel& model, int32_t* version) {
   DeviceSeriesIO2 io(SourceName(path));
+  return ReadModel(path, io, model, version);
+}
+
+bool ReadModel(const std::string& path, DeviceSeriesIO2& io, DeviceSeriesModel& model, int32_t* version,
+               std::shared_ptr<const std::string>* stream) {
   uint64_t bytes = 0;
   if (path == kStandardInput || IsStream(path)) {
     std::shared_ptr<const std::string> contents = ReadStream(path);
     if (!contents) return false;
     bytes = contents->size();
+    if (stream) *stream = contents;
     io.SetContents(std::move(contents));
   } else {
     bytes = FileSize(path);
@@ -202,20 +206,6 @@ bool FileReporter::Finish() {
 
 namespace {
 
-// Sixteen hexadecimal digits that another process cannot predict.
-std::string UnguessableName() {
-  uint64_t value = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull;
-  try {
-    std::random_device device;
-    value ^= (static_cast<uint64_t>(device()) << 32) ^ device();
-  } catch (...) {
-    // No random source: the file beside the name is still created exclusively under a name of its own.
-  }
-  std::string text;
-  for (int digit = 0; digit < 16; ++digit, value >>= 4) text += "0123456789abcdef"[value & 0x0F];
-  return text;
-}
-
 // The temporary folder as the system names it; when that fails, the folder the environment names,
 // with what is wrong with it.
 std::filesystem::path TemporaryFolder(std::string& error) {
@@ -244,7 +234,7 @@ std::unique_ptr<StreamCopy> StreamCopy::Make(const std::string& contents, std::s
   std::string reason;
   for (int attempt = 0; attempt < 4; ++attempt) {
     try {
-      auto sink = std::make_unique<xmlio::ReplacingFileSink>((folder / ("dsrtool-input-" + UnguessableName() + ".dsr")).u8string());
+      auto sink = std::make_unique<xmlio::ReplacingFileSink>((folder / ("dsrtool-input-" + xmlio::RandomUniquePart() + ".dsr")).u8string());
       sink->Write(contents.data(), contents.size());
       sink->Complete();
       return std::unique_ptr<StreamCopy>(new StreamCopy(std::move(sink)));

@@ -76,6 +76,11 @@ std::unique_ptr<ProgressLine> WritingProgress(const std::string& name, const Dev
 // stream is read whole first (see IsStream).
 bool ReadModel(const std::string& path, DeviceSeriesModel& model, int32_t* version = nullptr);
 
+// The same through `io`, a reader made for SourceName(path); `stream`, when given, receives the
+// bytes of a stream read whole (null for a file).
+bool ReadModel(const std::string& path, DeviceSeriesIO2& io, DeviceSeriesModel& model, int32_t* version = nullptr,
+               std::shared_ptr<const std::string>* stream = nullptr);
+
 // A usage error's message when standard input is named more than once among `paths` (it can be
 // read only once), else empty.
 std::string StandardInputOnce(const std::vector<std::string>& paths);

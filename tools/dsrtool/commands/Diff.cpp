@@ -16,13 +16,6 @@
 namespace dsrtool::commands {
 namespace {
 
-// The reader, with the tree it loaded kept for a walk of the elements.
-class HeldReader : public xmlio::DeviceSeriesIO2 {
- public:
-  explicit HeldReader(const std::string& path) : xmlio::ICommonIO(path), DeviceSeriesIO2(path) {}
-  const pugi::xml_document* Held() const { return holder_.Document(); }
-};
-
 // What a document says that the reader ignores or reads otherwise than written, as lint's walk of
 // its elements finds it: counted by kind, and the first place.
 struct IgnoredContent {
@@ -33,7 +26,7 @@ struct IgnoredContent {
   std::string first;    // NAME:LINE:COLUMN of the first
 };
 
-IgnoredContent FindIgnoredContent(const HeldReader& io, const std::string& path, const std::string* contents) {
+IgnoredContent FindIgnoredContent(const dsrtool::HeldReader& io, const std::string& path, const std::string* contents) {
   IgnoredContent found;
   const pugi::xml_document* document = io.Held();
   if (!document) return found;
@@ -82,24 +75,10 @@ bool WrittenDocument(const std::string& path, std::string& written, std::vector<
   DeviceSeriesModel model;
   int32_t version = 0;
   {
-    const std::string name = SourceName(path);
-    HeldReader io(name);
-    std::shared_ptr<const std::string> contents;
-    uint64_t bytes = 0;
-    if (path == kStandardInput || IsStream(path)) {
-      contents = ReadStream(path);
-      if (!contents) return false;
-      bytes = contents->size();
-      io.SetContents(contents);
-    } else {
-      bytes = FileSize(path);
-    }
-    if (!ReadWithProgress(io, model, name, bytes)) {
-      Fail(name, io.LastError().empty() ? "cannot be read" : io.LastError());
-      return false;
-    }
-    version = io.GetVersionNumber();
-    if (ignored) *ignored = FindIgnoredContent(io, path, contents.get());
+    dsrtool::HeldReader io(SourceName(path));
+    std::shared_ptr<const std::string> stream;
+    if (!ReadModel(path, io, model, &version, &stream)) return false;
+    if (ignored) *ignored = FindIgnoredContent(io, path, stream.get());
   }
   if (mediaNames) {
     for (int32_t i = 0; i < model.aMediaInfoList.GetSize(); ++i) mediaNames->push_back(model.aMediaInfoList[i].strMediaName[0]);
